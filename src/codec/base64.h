@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Base64 of RFC 4648 section 4, on one line.
+bool Base64Encode(const unsigned char* input, std::uint32_t length, std::string& output);
+// capacity: in, the buffer's size; out, the characters written (without the NUL).
+bool Base64EncodeBuffer(const unsigned char* input, std::uint32_t length, char* output, std::uint32_t* capacity);
+// capacity: in, the buffer's size; out, the bytes decoded.
+bool Base64Decode(const std::string& input, unsigned char* output, std::uint32_t* capacity);
+bool Base64DecodeBuffer(const unsigned char* input, std::uint32_t length, unsigned char* output,
+                        std::uint32_t* capacity);
+
+class CBase64Coder {
+public:
+    virtual ~CBase64Coder() = default;
+    int CharIndex(char c) const;
+    int EncodeData(const unsigned char* input, int length, char* output) const;
+    int DecodeData(const char* input, int length, unsigned char* output) const;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CFile;
+
+// MD5 of RFC 1321. Final() gives 32 lower-case hexadecimal digits.
+class CMD5 {
+public:
+    CMD5();
+    virtual ~CMD5() = default;
+
+    void Init();
+    void Update(const unsigned char* input, std::uint32_t length);
+    std::string Final();
+
+private:
+    void Transform(const unsigned char block[64]);
+    static void Encode(unsigned char* output, const std::uint32_t* input, std::uint32_t length);
+    static void Decode(std::uint32_t* output, const unsigned char* input, std::uint32_t length);
+
+    unsigned char m_buffer[64];
+    std::uint32_t m_count[2];
+    std::uint32_t m_state[4];
+};
+
+// Digest of a whole file; throws CFileException when it cannot be opened or read.
+std::string MD5File(const std::string& path);
+// Digest from the file's current position to its end; throws CFileException.
+std::string MD5OfFile(CFile& file);
+std::string MD5Buffer(const void* data, std::size_t length);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// The traditional PKWARE zip stream cipher (three 32-bit keys driven by CRC-32).
+class CZipCrypto {
+public:
+    static constexpr std::size_t kHeaderSize = 12;
+
+    // Initialises the keys from a NUL-terminated password.
+    explicit CZipCrypto(const char* password);
+
+    void Encrypt(unsigned char* data, std::size_t length);
+    void Decrypt(unsigned char* data, std::size_t length);
+
+    // The 12-byte encryption header for an entry whose CRC-32 is crc: ten random
+    // bytes from the system's random source, then crc >> 16 and crc >> 24.
+    // Returned in plain text; Encrypt it before writing.
+    static std::array<unsigned char, kHeaderSize> MakeHeader(std::uint32_t crc);
+
+private:
+    unsigned char StreamByte() const;
+    void UpdateKeys(unsigned char plain);
+
+    std::uint32_t m_keys[3];
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+// The device models the build knows, in the order they are always processed.
+struct DeviceModel {
+    const char* name;
+    const char* videoPolicyFile;
+    const char* picturePolicyFile;
+    int progressAfter;
+};
+
+inline constexpr std::array<DeviceModel, 3> kDeviceModels{{
+    {"dqk1800s2.0a", "Policy2.xml", "Policy1.xml", 40},
+    {"dqk1800s2.0b", "Policy2.xml", "Policy1.xml", 60},
+    {"dqk2600qsx3.0", "media_policy.config", "picture_policy.config", 80},
+}};
+
+inline constexpr const char* kPackageVersion = "1.0.0";
+inline constexpr const char* kDeviceMediaFolder = "/mnt/flash/mediafiles/";
+inline constexpr const char* kPackageNameFormat = "%supdate%s.zip";
+inline constexpr const char* kDescriptorNameFormat = "%s.config";
+inline constexpr const char* kPackagePassword = "qovmt";
+inline constexpr const char* kManifestName = "Package.xml";
+inline constexpr const char* kBundleName = "TavroUpdate.zip";
+
+// The row whose name equals model exactly (case-sensitive), or nullptr.
+const DeviceModel* FindDeviceModel(const std::string& model);
+// Policy documents for a model: the third model's own pair, else Policy2.xml / Policy1.xml.
+const char* VideoPolicyFileFor(const std::string& model);
+const char* PicturePolicyFileFor(const std::string& model);
+// "<model>update1.0.0.zip" and "<model>.config".
+std::string PackageNameFor(const std::string& model);
+std::string DescriptorNameFor(const std::string& model);
