@@ -1,0 +1,10 @@
+#include "app_icon.h"
+
+// A resource in a static library registers itself only when asked to.
+static void InitResources() { Q_INIT_RESOURCE(reelcrate); }
+
+QIcon AppIcon() {
+    static const bool once = (InitResources(), true);
+    (void)once;
+    return QIcon(QStringLiteral(":/reelcrate.svg"));
+}

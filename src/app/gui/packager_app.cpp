@@ -1,0 +1,25 @@
+#include "packager_app.h"
+
+#include <QFont>
+
+#include "app_icon.h"
+#include "packager_window.h"
+
+CPackagerApp::CPackagerApp(int& argc, char** argv) : QApplication(argc, argv) { SetUpLook(); }
+
+int CPackagerApp::InitInstance() {
+    CPackagerWindow window;
+    window.show();
+    return exec();
+}
+
+void CPackagerApp::SetUpLook() {
+    QApplication::setApplicationName(QStringLiteral("Reelcrate"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+    QApplication::setDesktopFileName(QStringLiteral("reelcrate"));
+    QApplication::setWindowIcon(AppIcon());
+    // Prefer the Simplified Chinese forms of Han characters whatever the locale says.
+    QFont font = QApplication::font();
+    font.setFamilies({font.family(), QStringLiteral("Noto Sans CJK SC")});
+    QApplication::setFont(font);
+}

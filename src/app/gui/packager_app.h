@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: its start-up runs the main window, and the program ends
+// when that window closes.
+class CPackagerApp : public QApplication {
+public:
+    CPackagerApp(int& argc, char** argv);
+
+    // Shows the main window and runs until it is closed; returns the exit code.
+    int InitInstance();
+
+    // Name, icon and a font that carries Simplified Chinese; also for tests and tools
+    // that make their own QApplication.
+    static void SetUpLook();
+};
