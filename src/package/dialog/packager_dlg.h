@@ -8,6 +8,7 @@
 
 #include "dialog/media_list.h"
 #include "dialog/window_layer.h"
+#include "staging/job_files.h"
 
 // The main window's logic without a window toolkit: the two media lists, the
 // working folder, the busy flag and progress, the list handlers and every build
@@ -73,8 +74,14 @@ public:
     CMediaList m_listPicture;
     std::string m_szWorkDir;
     std::atomic<int> m_nBusy{0};
+    // Files of the running job: what it wrote and which files are the rows' sources.
+    // Every step that writes or deletes a file of the working folder checks it here.
+    CJobFiles m_jobFiles;
 
 private:
+    // Refreshes the protected sources from the rows of both lists.
+    void ProtectRowSources();
+
     IWindowLayer& m_window;
     std::atomic<int> m_nProgress{0};
     std::atomic<bool> m_jobSucceeded{false};

@@ -1,0 +1,95 @@
+#include "dialog/media_list.h"
+
+#include <algorithm>
+
+int CMediaList::GetItemCount() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_rows.size());
+}
+
+std::string CMediaList::GetItemText(int row, int column) const {
+    std::lock_guard lock(m_mutex);
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 || column > 1) return {};
+    return m_rows[row].text[column];
+}
+
+int CMediaList::InsertItem(int row, const std::string& text) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (row < 0 || row > static_cast<int>(m_rows.size())) return -1;
+        Row added;
+        added.text[0] = text;
+        m_rows.insert(m_rows.begin() + row, std::move(added));
+    }
+    Notify(Change::Inserted, row);
+    return row;
+}
+
+bool CMediaList::SetItemText(int row, int column, const std::string& text) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 || column > 1) return false;
+        m_rows[row].text[column] = text;
+    }
+    Notify(Change::Updated, row);
+    return true;
+}
+
+int CMediaList::GetSelectedCount() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.selected; }));
+}
+
+int CMediaList::GetFirstSelectedItem() const {
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.selected; });
+    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+}
+
+void CMediaList::SetItemSelected(int row, bool selected) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
+        if (m_rows[row].selected == selected) return;
+        m_rows[row].selected = selected;
+    }
+    Notify(Change::Selection, row);
+}
+
+bool CMediaList::IsItemSelected(int row) const {
+    std::lock_guard lock(m_mutex);
+    return row >= 0 && row < static_cast<int>(m_rows.size()) && m_rows[row].selected;
+}
+
+bool CMediaList::DeleteItem(int row) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (row < 0 || row >= static_cast<int>(m_rows.size())) return false;
+        m_rows.erase(m_rows.begin() + row);
+    }
+    Notify(Change::Removed, row);
+    return true;
+}
+
+void CMediaList::DeleteAllItems() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_rows.clear();
+    }
+    Notify(Change::Reset, -1);
+}
+
+void CMediaList::SetObserver(Observer observer) {
+    std::lock_guard lock(m_mutex);
+    m_observer = std::move(observer);
+}
+
+void CMediaList::Notify(Change change, int row) const {
+    Observer observer;
+    {
+        std::lock_guard lock(m_mutex);
+        observer = m_observer;
+    }
+    if (observer) observer(change, row);
+}

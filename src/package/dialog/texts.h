@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Operator messages of the main window logic that the header does not carry.
+inline constexpr const char* kDeleteVideoHint = "请选中要删除的视频信息......";
+inline constexpr const char* kDeletePictureHint = "请选中要删除的图片信息......";
+inline constexpr const char* kNoExtensionFormat = "文件没有扩展名，无法添加：%s";
+inline constexpr const char* kWorkDirTooLongFormat = "工作文件夹路径超过511字节，无法使用：%s";
+inline constexpr const char* kNoWorkDirMessage = "没有可用的工作文件夹，无法生成媒体包";
+inline constexpr const char* kNoMediaMessage = "请选择媒体文件";
+inline constexpr const char* kOpenFailFormat = "Open %s fail";
+inline constexpr const char* kCopyFailFormat = "Copy %s fail";
+
+// Replaces the one "%s" of format with text (bytes as they are, no length limit).
+inline std::string FormatText(const char* format, const std::string& text) {
+    std::string_view pattern(format);
+    auto at = pattern.find("%s");
+    if (at == std::string_view::npos) return std::string(pattern);
+    std::string out(pattern.substr(0, at));
+    out += text;
+    out += pattern.substr(at + 2);
+    return out;
+}
