@@ -60,12 +60,20 @@ std::set<std::string> FilterExtensions(const std::string& filter) {
     return extensions;
 }
 
-// The extension of the path's file-name part, lower case; empty when it has none.
+// The extension as the add handlers see it: the last of the file name's pieces
+// between dots, empty pieces dropped, when there are at least two; lower case.
 std::string ExtensionOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto dot = name.find_last_of('.');
-    return dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    while (from <= name.size()) {
+        auto dot = name.find('.', from);
+        if (dot == std::string::npos) dot = name.size();
+        if (dot > from) pieces.push_back(name.substr(from, dot - from));
+        from = dot + 1;
+    }
+    return pieces.size() < 2 ? std::string() : Lower(pieces.back());
 }
 
 // 0 parsed, else the exit status of a usage error.

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
-#include <unistd.h>
 
 #include "aes.h"
 #include "base64.h"
 #include "dialog/packager_dlg.h"
+#include "dialog/texts.h"
 #include "file.h"
 #include "file_error.h"
 #include "md5.h"
@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kSection = "Package";
 constexpr const char* kSealKey = "7c3a9d2e5b8f1046";
+constexpr const char* kWriteFailFormat = "Write %s fail";
 
 std::string NowText() {
     std::time_t now = std::time(nullptr);
@@ -29,12 +30,6 @@ std::string NowText() {
     return text;
 }
 
-std::string Format(const char* format, const std::string& value) {
-    std::string text(format);
-    auto at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
 
 }  // namespace
 
@@ -65,18 +60,17 @@ int CPackagerDlg::WritePackageDescriptor(const char* model) {
         CFile package(packagePath, CFile::modeRead);
         length = package.GetLength();
     } catch (const CFileException&) {
-        m_window.ShowMessage(Format("Open %s fail", packagePath));
+        m_window.ShowMessage(FormatText(kOpenFailFormat, packagePath));
         return 0;
     }
     for (auto& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
     // Written from scratch: a leftover of an interrupted job is replaced, not merged.
-    if (!IsJobWritable(descriptorPath)) {
-        m_window.ShowMessage(Format("Write %s fail", descriptorPath));
+    if (!m_jobFiles.MayWrite(descriptorPath)) {
+        m_window.ShowMessage(FormatText(kWriteFailFormat, descriptorPath));
         return 0;
     }
-    ::unlink(descriptorPath.c_str());
-    RecordJobFile(descriptorPath);
+    m_jobFiles.Remove(descriptorPath);
 
     const std::string size = std::to_string(length);
     const std::string date = NowText();
@@ -102,8 +96,9 @@ int CPackagerDlg::WritePackageDescriptor(const char* model) {
         written = written && ProfileWriteValue(kSection, v.key, v.text.data(), static_cast<int>(v.text.size()), path);
     written = written && ProfileWriteInt(kSection, "Len", sealedLength, path);
     written = written && ProfileWriteValue(kSection, "PassWord", sealed, sealedLength, path);
-    if (!written) {
-        m_window.ShowMessage(Format("Write %s fail", descriptorPath));
+    // Recorded once complete: every write replaces the file.
+    if (!written || !m_jobFiles.Add(descriptorPath)) {
+        m_window.ShowMessage(FormatText(kWriteFailFormat, descriptorPath));
         return 0;
     }
     return 1;

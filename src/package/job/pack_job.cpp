@@ -1,10 +1,10 @@
 // The pack button and the build job that runs on the window's worker thread.
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "archive/zip_writer.h"
 #include "dialog/packager_dlg.h"
+#include "dialog/texts.h"
 #include "models/device_model.h"
 
 namespace {
@@ -52,7 +52,7 @@ std::int32_t CPackagerDlg::PackThreadProc(CPackagerDlg* dlg) {
         return 0;
     };
 
-    d.ClearJobFiles();
+    d.m_jobFiles.Clear();
     if (!d.StageMedia()) return fail(false);
 
     for (int kind = 1; kind <= 4; ++kind)
@@ -65,11 +65,10 @@ std::int32_t CPackagerDlg::PackThreadProc(CPackagerDlg* dlg) {
 
     const std::string bundlePath = d.m_szWorkDir + kBundleName;
     const std::string tempPath = bundlePath + kBundleTempSuffix;
-    if (!d.IsJobWritable(tempPath) || !d.IsJobWritable(bundlePath)) {
+    if (!d.m_jobFiles.MayWrite(tempPath) || !d.m_jobFiles.MayWrite(bundlePath)) {
         d.m_window.ShowMessage("error opening " + bundlePath);
         return fail(true);
     }
-    d.RecordJobFile(tempPath);
     ZipFileList bundle;
     for (const auto& model : kDeviceModels) {
         bundle.Add(PackageNameFor(model.name));
@@ -80,12 +79,13 @@ std::int32_t CPackagerDlg::PackThreadProc(CPackagerDlg* dlg) {
         CZipWriter writer(1, -1, 1, tempPath.c_str(), nullptr, d.m_window);
         packed = writer.PackFiles(&bundle);
     }
+    d.m_jobFiles.Add(tempPath);
     if (packed && std::rename(tempPath.c_str(), bundlePath.c_str()) != 0) {
         d.m_window.ShowMessage("error in closing " + bundlePath + " ***");
         packed = 0;
     }
     if (!packed) {
-        ::unlink(tempPath.c_str());
+        d.m_jobFiles.Remove(tempPath);
         return fail(true);
     }
     d.SetProgress(100);

@@ -1,28 +1,28 @@
 // One device model's update package: policy documents, staged media and the
 // manifest in a password-protected zip, then the model's descriptor beside it.
 #include <string>
-#include <unistd.h>
 
 #include "archive/zip_writer.h"
 #include "dialog/packager_dlg.h"
+#include "dialog/texts.h"
 #include "models/device_model.h"
 
 int CPackagerDlg::BuildModelPackage(const char* model) {
     const int videos = m_listVideo.GetItemCount();
     const int pictures = m_listPicture.GetItemCount();
     if (videos + pictures < 1) {
-        m_window.ShowMessage("请选择媒体文件");
+        m_window.ShowMessage(kNoMediaMessage);
         return 0;
     }
 
     const std::string packagePath = m_szWorkDir + PackageNameFor(model);
     const std::string manifestPath = m_szWorkDir + kManifestName;
+    // Neither may replace a media source or a file this job wrote already.
     for (const auto& path : {packagePath, manifestPath}) {
-        if (!IsJobWritable(path)) {
+        if (!m_jobFiles.MayWrite(path)) {
             m_window.ShowMessage("error opening " + path);
             return 0;
         }
-        RecordJobFile(path);
     }
 
     // Entries are bare names: the staging step made the working folder current, and
@@ -38,7 +38,9 @@ int CPackagerDlg::BuildModelPackage(const char* model) {
     const char* password = *kPackagePassword ? kPackagePassword : nullptr;
     CZipWriter writer(1, -1, 1, packagePath.c_str(), password, m_window);
     const int packed = writer.PackWithManifest(&list);
-    ::unlink(manifestPath.c_str());
+    m_jobFiles.Add(packagePath);
+    // The manifest lives on only inside the package.
+    m_jobFiles.Remove(manifestPath);
     if (!packed) return 0;
     return WritePackageDescriptor(model);
 }
