@@ -123,6 +123,7 @@ struct BusyCase {
     const char* name;
     std::function<void(CPackagerDlg&)> press;
 };
+void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
 
 class BusyRefusal : public ::testing::TestWithParam<BusyCase> {};
 

@@ -12,6 +12,8 @@ inline constexpr const char* kNoWorkDirMessage = "没有可用的工作文件夹
 inline constexpr const char* kNoMediaMessage = "请选择媒体文件";
 inline constexpr const char* kOpenFailFormat = "Open %s fail";
 inline constexpr const char* kCopyFailFormat = "Copy %s fail";
+inline constexpr const char* kReadFailFormat = "Read %s fail";
+inline constexpr const char* kWriteFailFormat = "Write %s fail";
 
 // Replaces the one "%s" of format with text (bytes as they are, no length limit).
 inline std::string FormatText(const char* format, const std::string& text) {

@@ -1,5 +1,7 @@
 #include "staging/job_files.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,4 +78,33 @@ int CJobFiles::Remove(const std::string& path) {
     std::lock_guard lock(m_mutex);
     m_written.erase(id);
     return 1;
+}
+
+int CJobFiles::OpenForWriting(const std::string& path, bool mayReplaceOwn) {
+    // Non-blocking, so a FIFO without a reader fails instead of hanging; no O_TRUNC
+    // until the file is known not to be a source.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int refusal = 0;
+    if (::fstat(fd, &st) != 0) {
+        refusal = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        refusal = EINVAL;
+    } else {
+        FileId id{st.st_dev, st.st_ino};
+        std::lock_guard lock(m_mutex);
+        if (m_sources.count(id) != 0 || (!mayReplaceOwn && m_written.count(id) != 0))
+            refusal = EEXIST;
+        else
+            m_written.insert(id);
+    }
+    if (refusal == 0 && ::ftruncate(fd, 0) != 0) refusal = errno;
+    if (refusal != 0) {
+        ::close(fd);
+        errno = refusal;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }

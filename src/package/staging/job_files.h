@@ -45,6 +45,12 @@ public:
     // copy). A leftover of an earlier job is not recorded and may be replaced.
     bool MayWrite(const std::string& path) const;
 
+    // Opens path for writing, creating it or truncating it, and records it: a file
+    // descriptor the caller closes, or -1 (errno set) when path is a media source, not a
+    // regular file, cannot be opened, or (unless mayReplaceOwn) was written by this job
+    // already. Checks the file it opened, so no other spelling or link slips through.
+    int OpenForWriting(const std::string& path, bool mayReplaceOwn);
+
     // Deletes path unless it is a media source; forgets it. 1 when a file was deleted,
     // 0 when it was missing, protected or could not be removed.
     int Remove(const std::string& path);

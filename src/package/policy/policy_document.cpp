@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <tinyxml.h>
+#include <unistd.h>
+#include <vector>
+
+#include "file_error.h"
+#include "md5.h"
+#include "dialog/packager_dlg.h"
+#include "dialog/texts.h"
+
+namespace {
+
+struct PolicyKind {
+    const char* fileName;
+    bool videos;
+    const char* group;
+    int firstId;
+    int voice;  // 0: no "voice" attribute
+    const char* play;
+    int playId;
+};
+
+constexpr PolicyKind kPolicyKinds[] = {
+    {"Policy2.xml", true, "media", 100000, 50, "media_play", 1},
+    {"Policy1.xml", false, "pic", 200000, 0, "pic_play", 2},
+    {"media_policy.config", true, "media", 100000, 100, "media_play", 1},
+    {"picture_policy.config", false, "pic", 200000, 0, "pic_play", 2},
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+int CPackagerDlg::WritePolicyDocument(int kind) {
+    const int videos = m_listVideo.GetItemCount();
+    const int pictures = m_listPicture.GetItemCount();
+    if (kind < 1 || kind > 4) return -1;
+    const PolicyKind& k = kPolicyKinds[kind - 1];
+    const CMediaList& list = k.videos ? m_listVideo : m_listPicture;
+    const int count = k.videos ? videos : pictures;
+    if (count < 1) return 0;
+    if (m_szWorkDir.empty()) {
+        m_window.ShowMessage(kNoWorkDirMessage);
+        return -1;
+    }
+
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+    auto* root = new TiXmlElement("root");
+    doc.LinkEndChild(root);
+    root->SetAttribute("resolution", "1080*1920");
+    root->SetAttribute("ver", "8888888888");
+    root->SetAttribute("templet", "p1f5d83ojs1edj1agd1nvh1nhi1gg53.zip");
+    auto* files = new TiXmlElement("files");
+    root->LinkEndChild(files);
+    auto* group = new TiXmlElement(k.group);
+    files->LinkEndChild(group);
+    for (int i = 0; i < count; ++i) {
+        const std::string source = list.GetItemText(i, 1);
+        std::string digest;
+        try {
+            digest = MD5File(source);
+        } catch (const CFileException&) {
+            // Nothing is saved: a document with a wrong digest would be worse than none.
+            m_window.ShowMessage(FormatText(kReadFailFormat, source));
+            return -1;
+        }
+        std::transform(digest.begin(), digest.end(), digest.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        auto* file = new TiXmlElement("file");
+        group->LinkEndChild(file);
+        file->SetAttribute("id", k.firstId + i);
+        file->SetAttribute("file", list.GetItemText(i, 0).c_str());
+        file->SetAttribute("md5", digest.c_str());
+        if (k.voice != 0) file->SetAttribute("voice", k.voice);
+        file->SetAttribute("b_day", "19700101");
+        file->SetAttribute("e_day", "20990101");
+        file->SetAttribute("elipse", 30);
+        file->SetAttribute("loop", 1);
+    }
+    auto* play = new TiXmlElement(k.play);
+    root->LinkEndChild(play);
+    play->SetAttribute("id", k.playId);
+
+    // Saved through a stream we close ourselves: a failed close means lost data.
+    // A leftover of an earlier job is replaced; a media source is never overwritten.
+    const std::string path = m_szWorkDir + k.fileName;
+    int fd = m_jobFiles.OpenForWriting(path, true);
+    std::unique_ptr<std::FILE, FileCloser> out(fd >= 0 ? ::fdopen(fd, "wb") : nullptr);
+    if (!out) {
+        if (fd >= 0) ::close(fd);
+        m_window.ShowMessage(FormatText(kWriteFailFormat, path));
+        return -1;
+    }
+    bool saved = doc.SaveFile(out.get());
+    saved = std::fclose(out.release()) == 0 && saved;
+    if (!saved) {
+        m_jobFiles.Remove(path);
+        m_window.ShowMessage(FormatText(kWriteFailFormat, path));
+        return -1;
+    }
+    return 1;
+}
