@@ -17,8 +17,7 @@ QString ToDisplay(const std::string& bytes) {
 CMediaListModel::CMediaListModel(CMediaList& list, QObject* parent)
     : QAbstractTableModel(parent),
       m_list(list),
-      m_selection(new QItemSelectionModel(this, this)),
-      m_rows(list.GetItemCount()) {
+      m_selection(new QItemSelectionModel(this, this)) {
     connect(m_selection, &QItemSelectionModel::selectionChanged, this,
             &CMediaListModel::PushSelection);
     m_list.SetObserver([this](CMediaList::Change change, int row) {
@@ -29,13 +28,13 @@ CMediaListModel::CMediaListModel(CMediaList& list, QObject* parent)
             QMetaObject::invokeMethod(this, [this] { Resync(); }, Qt::QueuedConnection);
         }
     });
-    for (int row = 0; row < m_rows; ++row) PullSelection(row);
+    Resync();
 }
 
 CMediaListModel::~CMediaListModel() { m_list.SetObserver(nullptr); }
 
 int CMediaListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int CMediaListModel::columnCount(const QModelIndex& parent) const {
@@ -43,12 +42,13 @@ int CMediaListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return {};
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= 2) return {};
+    const auto& row = m_rows[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return ToDisplay(m_list.GetItemText(index.row(), index.column()));
+        return row[std::size_t(index.column())];
     case Qt::ToolTipRole:  // the full path, which a narrow column cuts short
-        return ToDisplay(m_list.GetItemText(index.row(), 1));
+        return row[1];
     default:
         return {};
     }
@@ -71,27 +71,29 @@ Qt::ItemFlags CMediaListModel::flags(const QModelIndex& index) const {
 
 void CMediaListModel::OnListChanged(CMediaList::Change change, int row) {
     using Change = CMediaList::Change;
-    const bool rowKnown = row >= 0 && row < m_rows;
+    const int rows = rowCount();
+    const bool rowKnown = row >= 0 && row < rows;
     switch (change) {
     case Change::Inserted:
-        if (row < 0 || row > m_rows) return Resync();
+        if (row < 0 || row > rows || m_list.GetItemCount() != rows + 1) return Resync();
         beginInsertRows({}, row, row);
-        ++m_rows;
+        m_rows.insert(m_rows.begin() + row, std::array<QString, 2>{});
+        ReadRow(row);
         endInsertRows();
         PullSelection(row);
         return;
     case Change::Removed: {
-        if (!rowKnown) return Resync();
+        if (!rowKnown || m_list.GetItemCount() != rows - 1) return Resync();
         const bool wasSyncing = std::exchange(m_syncing, true);
         beginRemoveRows({}, row, row);
-        --m_rows;
+        m_rows.erase(m_rows.begin() + row);
         endRemoveRows();
         m_syncing = wasSyncing;
-        if (m_rows != m_list.GetItemCount()) Resync();
         return;
     }
     case Change::Updated:
         if (!rowKnown) return Resync();
+        ReadRow(row);
         emit dataChanged(index(row, 0), index(row, 1));
         return;
     case Change::Selection:
@@ -106,11 +108,17 @@ void CMediaListModel::OnListChanged(CMediaList::Change change, int row) {
 void CMediaListModel::Resync() {
     const bool wasSyncing = std::exchange(m_syncing, true);
     beginResetModel();
-    m_rows = m_list.GetItemCount();
+    m_rows.assign(std::size_t(m_list.GetItemCount()), {});
+    for (int row = 0; row < rowCount(); ++row) ReadRow(row);
     endResetModel();
     m_selection->clearSelection();
     m_syncing = wasSyncing;
-    for (int row = 0; row < m_rows; ++row) PullSelection(row);
+    for (int row = 0; row < rowCount(); ++row) PullSelection(row);
+}
+
+void CMediaListModel::ReadRow(int row) {
+    for (int column = 0; column < 2; ++column)
+        m_rows[std::size_t(row)][std::size_t(column)] = ToDisplay(m_list.GetItemText(row, column));
 }
 
 void CMediaListModel::PullSelection(int row) {

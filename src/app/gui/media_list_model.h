@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
+#include <QString>
 
 #include "dialog/media_list.h"
 
@@ -32,10 +36,13 @@ private:
     void OnListChanged(CMediaList::Change change, int row);
     void Resync();
     void PullSelection(int row);
+    void ReadRow(int row);
     void PushSelection(const QItemSelection& selected, const QItemSelection& deselected);
 
     CMediaList& m_list;
     QItemSelectionModel* m_selection;
-    int m_rows = 0;        // row count as last announced to views
+    // The rows as last announced to views. Views read this copy, so what they see
+    // between a change's begin and end signals is the state before it.
+    std::vector<std::array<QString, 2>> m_rows;
     bool m_syncing = false;  // set while mirroring, so the two sides do not echo
 };
