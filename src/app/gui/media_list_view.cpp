@@ -1,5 +1,7 @@
 #include "media_list_view.h"
 
+#include <algorithm>
+
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,7 +48,11 @@ CMediaListView::CMediaListView(CMediaListModel* model, QWidget* parent) : QTable
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setStretchLastSection(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->resizeSection(0, header->sectionSizeHint(0));
+    // Header styles trim the blanks, so measure the heading (and a typical name) here.
+    const QFontMetrics metrics = header->fontMetrics();
+    const int heading = metrics.horizontalAdvance(QString::fromUtf8(CMediaListModel::kNameHeading));
+    const int name = fontMetrics().horizontalAdvance(QStringLiteral("TavroPicture00.png"));
+    header->resizeSection(0, std::max({heading, name, header->sectionSizeHint(0)}) + 16);
 }
 
 void CMediaListView::keyPressEvent(QKeyEvent* event) {
