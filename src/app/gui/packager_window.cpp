@@ -186,7 +186,8 @@ bool CPackagerWindow::SetWorkDir(const std::string& dir) {
 }
 
 void CPackagerWindow::ShowWorkDir() {
-    const QString folder = FromBytes(m_dlg->m_szWorkDir);
+    const QString folder = m_dlg->m_szWorkDir.empty() ? QString::fromUtf8("（不可用）")
+                                                      : FromBytes(m_dlg->m_szWorkDir);
     m_workDir->setText(QString::fromUtf8("工作目录：") + folder);
     m_workDir->setToolTip(QString::fromUtf8("TavroUpdate.zip 将写入 ") + folder);
 }
