@@ -141,7 +141,11 @@ TEST_P(PackJobShapes, SucceedsWithProgressAndLeavesOnlyTheBundle) {
     EXPECT_EQ(EntryNames(work / "TavroUpdate.zip"), bundle);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, PackJobShapes, ::testing::Values(ListShape{2, 1}, ListShape{1, 0}, ListShape{0, 3}));
+INSTANTIATE_TEST_SUITE_P(Lists, PackJobShapes, ::testing::Values(ListShape{2, 1}, ListShape{1, 0}, ListShape{0, 3}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.videos) + "Videos" +
+                                    std::to_string(info.param.pictures) + "Pictures";
+                         });
 
 TEST_F(PackJob, EmptyListsShowOnlyTheHintAndTouchNothing) {
     WriteAll(work / "TavroUpdate.zip", "earlier");
@@ -197,7 +201,9 @@ TEST_F(PackJob, AnyStepThatFailsFailsTheJob) {
         EXPECT_FALSE(dlg.JobSucceeded());
         EXPECT_FALSE(dlg.IsBusy());
         EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
-        EXPECT_EQ(Listing(), (Texts{"TavroUpdate.zip", c.blocker}));
+        Texts expected{"TavroUpdate.zip", c.blocker};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Listing(), expected);
         if (c.asSource) {
             EXPECT_EQ(ReadAll(work / c.blocker), "precious");
         }
