@@ -3,6 +3,7 @@
 
     pack_test.py REELCRATE [unittest arguments, e.g. a suite name]
 """
+import base64
 import hashlib
 import io
 import os
@@ -14,6 +15,7 @@ import sys
 import tempfile
 import unittest
 import zipfile
+import zlib
 
 REELCRATE = None
 PASSWORD = b"qovmt"
@@ -108,7 +110,9 @@ class Bundles(Case):
             self.assertEqual([i.filename for i in z.infolist()], names)
             self.assertTrue(all(i.flag_bits & 1 for i in z.infolist()), "every entry is encrypted")
             contents = {n: z.read(n, pwd=PASSWORD) for n in names}
-            with self.assertRaises(RuntimeError):
+            # One check byte: a wrong password slips past it 1 time in 256 and then
+            # fails in inflate or the CRC check.
+            with self.assertRaises((RuntimeError, zlib.error, zipfile.BadZipFile)):
                 z.read(names[0], pwd=b"wrong")
         for name, doc in docs.items():
             self.assertEqual(contents[name], doc, name)
@@ -141,7 +145,6 @@ class Bundles(Case):
         self.assertEqual(m["name"], f"{model}update1.0.0.zip".encode())
         self.assertEqual(m["md5"], md5u(package).encode())
         self.assertEqual(int(m["size"]), len(package))
-        import base64
         self.assertEqual(base64.b64decode(m["b64"]), m["sealed"])
         opened = subprocess.run(["openssl", "enc", "-d", "-aes-128-ecb", "-nopad", "-K", SEAL_KEY_HEX],
                                 input=m["sealed"], capture_output=True)
