@@ -78,8 +78,9 @@ class PackJob : public ::testing::Test {
 protected:
     void SetUp() override {
         cwd = fs::current_path();
-        root = fs::temp_directory_path() /
-               ("reelcrate-job-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        root = fs::temp_directory_path() / ("reelcrate-job-" + name);
         fs::remove_all(root);
         fs::create_directories(root / "src");
         fs::create_directories(root / "work");
