@@ -7,7 +7,12 @@
 # Figures only, never a pass/fail. Targets: peak RSS < 64 MiB, wall <= 1.5x the peer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-shared="$here/../shared/bench"
+# The shared folder sits beside the repository (for a git worktree: beside the main one).
+shared=${SHARED_BENCH:-$here/../shared/bench}
+if [ ! -d "$shared" ]; then
+  common=$(git -C "$here" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
+  [ -n "$common" ] && shared="$(dirname "$common")/../shared/bench"
+fi
 runs=${1:-3}
 size=${2:-256}
 scratch=${BENCH_DIR:-${TMPDIR:-/tmp}/reelcrate-bench}
@@ -34,24 +39,24 @@ while IFS= read -r -d '' f; do
   esac
 done < <(find "$corpus" -maxdepth 1 -type f ! -name '.*' -print0 | sort -z)
 
-# measure NAME CMD...: runs CMD in a fresh working folder, appends "wall rss_kib".
+# measure NAME: one run in a fresh working folder; appends "wall rss_kib" to results.NAME.
 measure() {
-  local name=$1; shift
-  local work="$scratch/work-$name"
+  local name=$1 work="$scratch/work-$1"
+  local cmd
+  if [ "$name" = reelcrate ]; then cmd=("$reelcrate" pack --quiet --workdir "$work" "${args[@]}")
+  else cmd=(bash "$shared/peer-pipeline.sh" "$work" "${args[@]}"); fi
   rm -rf "$work"; mkdir -p "$work"
   sync
-  /usr/bin/time -f '%e %M' -o "$scratch/time.$name" "$@" "$work" >/dev/null 2>"$scratch/err.$name" ||
+  /usr/bin/time -f '%e %M' -o "$scratch/time.$name" "${cmd[@]}" >/dev/null 2>"$scratch/err.$name" ||
     { echo "$name failed:" >&2; cat "$scratch/err.$name" >&2; exit 1; }
   cat "$scratch/time.$name" >>"$scratch/results.$name"
   rm -rf "$work"
 }
-run_reelcrate() { local work=${*: -1}; "$reelcrate" pack --quiet --workdir "$work" "${@:1:$#-1}"; }
-run_peer() { local work=${*: -1}; bash "$shared/peer-pipeline.sh" "$work" "${@:1:$#-1}"; }
 
 rm -f "$scratch"/results.*
 for ((i = 1; i <= runs; i++)); do
-  measure reelcrate run_reelcrate "${args[@]}"
-  measure peer run_peer "${args[@]}"
+  measure reelcrate
+  measure peer
 done
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
