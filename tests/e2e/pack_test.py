@@ -282,6 +282,34 @@ class CommandLine(Case):
         self.assertEqual(os.listdir(work), ["TavroUpdate.zip"])
 
 
+class Large(Case):
+    """A media file of 2 GiB and more (sparse): 64-bit sizes all the way through."""
+
+    def test_media_over_2_gib(self):
+        big = os.path.join(self.src, "long.mp4")
+        size = (1 << 31) + 5
+        with open(big, "wb") as f:
+            f.truncate(size)
+        result = self.pack(big)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        with zipfile.ZipFile(os.path.join(self.work, "TavroUpdate.zip")) as bundle:
+            package = bundle.read("dqk1800s2.0aupdate1.0.0.zip")
+            descriptor = bundle.read("dqk1800s2.0a.config")
+        m = DESCRIPTOR.fullmatch(descriptor)
+        self.assertIsNotNone(m, descriptor)
+        self.assertEqual(int(m["size"]), len(package))
+        path = os.path.join(self.tmp, "package.zip")
+        with open(path, "wb") as f:
+            f.write(package)
+        with zipfile.ZipFile(path) as z:
+            self.assertEqual(z.getinfo("TavroVideo0.mp4").file_size, size)
+            manifest = z.read("Package.xml", pwd=PASSWORD)
+        self.assertIn(b' Size="%d" />' % size, manifest)
+        for cmd in (["unzip", "-tq", "-P", PASSWORD.decode(), path], ["7z", "t", "-p" + PASSWORD.decode(), path]):
+            result = subprocess.run(cmd, capture_output=True)
+            self.assertEqual(result.returncode, 0, f"{cmd[0]}: {result.stdout[-400:]!r}")
+
+
 if __name__ == "__main__":
     REELCRATE = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

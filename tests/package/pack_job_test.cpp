@@ -116,6 +116,9 @@ protected:
 struct ListShape {
     int videos, pictures;
 };
+void PrintTo(const ListShape& shape, std::ostream* out) {
+    *out << shape.videos << " videos, " << shape.pictures << " pictures";
+}
 
 class PackJobShapes : public PackJob, public ::testing::WithParamInterface<ListShape> {};
 
