@@ -135,6 +135,16 @@ TEST_F(Policy, NeverOverwritesAMediaSourceOfTheSameName) {
     EXPECT_EQ(ReadAll(own), "operator's video");
 }
 
+TEST_F(Policy, SourceChangedBetweenDocumentsIsDigestedAfresh) {
+    const std::string a = Source("a.mp4", "abc");
+    dlg.AddVideoFiles({a});
+    ASSERT_EQ(dlg.WritePolicyDocument(1), 1);
+    scratch.Write("src/a.mp4", "message digest");
+    ASSERT_EQ(dlg.WritePolicyDocument(3), 1);
+    EXPECT_NE(ReadAll(work + "Policy2.xml").find("900150983CD24FB0D6963F7D28E17F72"), std::string::npos);
+    EXPECT_NE(ReadAll(work + "media_policy.config").find("F96B697D7CB7938D525A2F31AAF161D0"), std::string::npos);
+}
+
 TEST_F(Policy, LeftoverDocumentIsReplaced) {
     scratch.Write("work/media_policy.config", "left by a crashed job");
     dlg.AddVideoFiles({Source("a.mp4", "abc")});
