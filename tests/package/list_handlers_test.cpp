@@ -8,7 +8,7 @@
 
 #include "dialog/packager_dlg.h"
 #include "support/recording_window.h"
-#include "support/scratch_dir.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST(WorkDir, StartsAsCurrentDirectoryPlusSlashAndRefusesTooLongFolders) {
 }
 
 TEST(WorkDir, CurrentDirectoryTooLongIsNotCutAndStagingRefuses) {
-    CScratchDir scratch;
+    CTempFolder scratch;
     std::filesystem::path deep = scratch.Path();
     while (deep.string().size() < 520) deep /= std::string(100, 'd');
     std::filesystem::create_directories(deep);

@@ -6,7 +6,7 @@
 
 #include "dialog/packager_dlg.h"
 #include "support/recording_window.h"
-#include "support/scratch_dir.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
@@ -24,7 +24,7 @@ protected:
         return scratch.Write("src/" + name, content);
     }
 
-    CScratchDir scratch;
+    CTempFolder scratch;
     CRecordingWindow window;
     CPackagerDlg dlg{window};
     std::string work;
