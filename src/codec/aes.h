@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // AES (FIPS-197) for 128-, 192- and 256-bit keys, table driven, and the password
@@ -12,7 +13,7 @@ struct AES_CONTEXT {
 
 extern AES_CONTEXT g_aesContext;
 
-// 0 done, 1 key size not 128, 192 or 256 (context unchanged).
+// 0 done, 1 key size not 128, 192 or 256 or a null argument (context unchanged).
 int AesSetKey(AES_CONTEXT* ctx, const unsigned char* key, int nbits);
 void AesEncryptBlock(const AES_CONTEXT* ctx, const unsigned char input[16], unsigned char output[16]);
 void AesDecryptBlock(const AES_CONTEXT* ctx, const unsigned char input[16], unsigned char output[16]);
@@ -24,11 +25,18 @@ int AesCbcDecrypt(const AES_CONTEXT* ctx, const unsigned char* input, int length
 int AesCbcDecryptWithKey(const unsigned char* input, int length, unsigned char* output,
                          const unsigned char key[16], unsigned char iv[16]);
 
-// Set g_aesContext from a text's bytes (zero-filled) or from raw bytes.
+// Longest key text AesSetKeyText takes.
+inline constexpr std::size_t kAesKeyTextMax = 512;
+
+// Set g_aesContext from a text's bytes (completed with zero bytes) or from raw bytes.
+// 0 done; 1 refused (key size not 128, 192 or 256, a text longer than kAesKeyTextMax,
+// or null), g_aesContext unchanged.
 int AesSetKeyText(const char* key, int nbits);
 int AesSetKeyBytes(const unsigned char* key, int nbits);
 
-// Output of AesSeal has room for length rounded up to 16; of AesUnseal for length.
-// 0 done, -1 refused.
+// ECB under g_aesContext; the last partial block is filled with '*'. Output of AesSeal
+// has room for length rounded up to 16; of AesUnseal for length (the result is cut at
+// the first '*' before any zero byte). 0 done, -1 refused (null, negative length,
+// overlapping buffers).
 int AesSeal(const unsigned char* input, int length, unsigned char* output);
 int AesUnseal(const unsigned char* input, int length, unsigned char* output);

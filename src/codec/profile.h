@@ -5,7 +5,10 @@
 // INI-style profile files: one value written per call (load, edit, rewrite).
 // Values are byte strings of explicit length and may hold any byte.
 
-// 1 written, 0 failed (the old file is left whole).
+// 1 written, 0 failed (the old file is left whole). The file is replaced through a
+// temporary file beside it. A missing file is created; one that exists but cannot be
+// read is never overwritten. Names the syntax cannot hold (section with ']' or a line
+// end; key empty, with '=' or a line end, or starting with ';' or '[') are refused.
 int ProfileWriteValue(const char* section, const char* key, const void* value, int length, const char* path);
 // 1 written, 0 failed.
 int ProfileWriteInt(const char* section, const char* key, int value, const char* path);

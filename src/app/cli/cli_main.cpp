@@ -1,0 +1,25 @@
+#include "cli_main.h"
+
+#include <cstdio>
+#include <string>
+
+#include "pack_command.h"
+
+int RunCli(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(UsageText(), stderr);
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("reelcrate %s\n", REELCRATE_VERSION);
+        return 0;
+    }
+    if (command == "pack") return RunPackCommand(argc - 2, argv + 2);
+    std::fprintf(stderr, "reelcrate: unknown command %s\n%s", command.c_str(), UsageText());
+    return 2;
+}

@@ -1,0 +1,188 @@
+#include "pack_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "console_window.h"
+#include "dialog/packager_dlg.h"
+#include "models/device_model.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class ListKind { Video, Picture };
+
+struct MediaArg {
+    ListKind list;
+    std::string path;
+};
+
+struct PackArgs {
+    std::string workDir;  // empty: the current directory
+    std::vector<MediaArg> media;
+    bool quiet = false;
+    bool help = false;
+};
+
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), UsageText());
+    return 2;
+}
+
+std::string Lower(std::string text) {
+    for (auto& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Extensions (lower case, no dot) that a file-dialog filter text names:
+// "description|*.a;*.b;||".
+std::set<std::string> FilterExtensions(const std::string& filter) {
+    std::set<std::string> extensions;
+    const auto bar = filter.find('|');
+    if (bar == std::string::npos) return extensions;
+    const auto end = filter.find('|', bar + 1);
+    const std::string patterns = filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
+    std::size_t from = 0;
+    while (from < patterns.size()) {
+        auto semi = patterns.find(';', from);
+        if (semi == std::string::npos) semi = patterns.size();
+        const std::string pattern = patterns.substr(from, semi - from);
+        if (pattern.rfind("*.", 0) == 0 && pattern.size() > 2) extensions.insert(Lower(pattern.substr(2)));
+        from = semi + 1;
+    }
+    return extensions;
+}
+
+// The extension as the add handlers see it: the last of the file name's pieces
+// between dots, empty pieces dropped, when there are at least two; lower case.
+std::string ExtensionOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    while (from <= name.size()) {
+        auto dot = name.find('.', from);
+        if (dot == std::string::npos) dot = name.size();
+        if (dot > from) pieces.push_back(name.substr(from, dot - from));
+        from = dot + 1;
+    }
+    return pieces.size() < 2 ? std::string() : Lower(pieces.back());
+}
+
+// 0 parsed, else the exit status of a usage error.
+int Parse(int argc, char** argv, PackArgs& args) {
+    static const auto videos = FilterExtensions(CPackagerDlg::kVideoFilter);
+    static const auto pictures = FilterExtensions(CPackagerDlg::kPictureFilter);
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        // The word after an option is its value, whatever it looks like.
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (options && word == "--") {
+            options = false;
+        } else if (options && (word == "--video" || word == "--picture")) {
+            const char* file = value();
+            if (!file) return UsageError(word + " needs a file");
+            args.media.push_back({word == "--video" ? ListKind::Video : ListKind::Picture, file});
+        } else if (options && word == "--workdir") {
+            const char* dir = value();
+            if (!dir || !*dir) return UsageError("--workdir needs a folder");
+            args.workDir = dir;
+        } else if (options && word.rfind("--workdir=", 0) == 0) {
+            args.workDir = word.substr(10);
+            if (args.workDir.empty()) return UsageError("--workdir needs a folder");
+        } else if (options && (word == "--quiet" || word == "-q")) {
+            args.quiet = true;
+        } else if (options && (word == "--help" || word == "-h")) {
+            args.help = true;
+        } else if (options && word.size() > 1 && word[0] == '-') {
+            return UsageError("unknown option " + word);
+        } else {
+            const std::string extension = ExtensionOf(word);
+            if (!extension.empty() && videos.count(extension))
+                args.media.push_back({ListKind::Video, word});
+            else if (!extension.empty() && pictures.count(extension))
+                args.media.push_back({ListKind::Picture, word});
+            else
+                return UsageError(word + ": not a video or picture file (name it with --video or --picture)");
+        }
+    }
+    return 0;
+}
+
+// Rows hold full paths: the job changes the current directory to the working folder.
+std::string FullPath(const std::string& path) {
+    std::error_code error;
+    fs::path full = fs::absolute(path, error);
+    if (error) return path;
+    return full.lexically_normal().string();
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: reelcrate                     open the window\n"
+           "       reelcrate pack [--workdir DIR] [--video FILE]... [--picture FILE]... [FILE]...\n"
+           "       reelcrate --help | --version\n"
+           "\n"
+           "pack builds TavroUpdate.zip in the working folder (default: the current folder)\n"
+           "from the listed media and prints its path. A bare FILE goes to the video or the\n"
+           "picture list by its extension.\n"
+           "  --workdir DIR   working folder (created when missing)\n"
+           "  --video FILE    add FILE to the video list\n"
+           "  --picture FILE  add FILE to the picture list\n"
+           "  -q, --quiet     no progress bar\n"
+           "Exit status: 0 built, 1 the build failed, 2 usage error.\n";
+}
+
+int RunPackCommand(int argc, char** argv) {
+    PackArgs args;
+    if (int status = Parse(argc, argv, args)) return status;
+    if (args.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+
+    CConsoleWindow window(!args.quiet && ::isatty(STDERR_FILENO));
+    CPackagerDlg dlg(window);
+    if (!args.workDir.empty()) {
+        std::string dir = FullPath(args.workDir);
+        // Created only for a build that can write something: an empty command leaves
+        // no trace.
+        if (!args.media.empty()) {
+            std::error_code error;
+            fs::create_directories(dir, error);
+            if (error) {
+                std::fprintf(stderr, "reelcrate: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+                return 1;
+            }
+        }
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        if (!dlg.SetWorkDir(dir)) return 2;
+    }
+
+    for (const auto& media : args.media) {
+        CMediaList& list = media.list == ListKind::Video ? dlg.m_listVideo : dlg.m_listPicture;
+        const int before = list.GetItemCount();
+        const std::vector<std::string> paths{FullPath(media.path)};
+        if (media.list == ListKind::Video)
+            dlg.AddVideoFiles(paths);
+        else
+            dlg.AddPictureFiles(paths);
+        // The add handler has said why it refused the file.
+        if (list.GetItemCount() != before + 1) return 2;
+    }
+
+    dlg.OnPack();
+    dlg.WaitForJob();
+    if (!dlg.JobSucceeded()) return 1;
+    std::printf("%s%s\n", dlg.m_szWorkDir.c_str(), kBundleName);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#include "manifest_record.h"
+
+#include <algorithm>
+#include <cctype>
+#include <tinyxml.h>
+
+std::unique_ptr<TiXmlDocument> NewManifest() {
+    auto doc = std::make_unique<TiXmlDocument>();
+    doc->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+    return doc;
+}
+
+RecordPath SplitRecordPath(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return {path, {}};
+    return {path.substr(slash + 1), path.substr(0, slash + 1)};
+}
+
+std::string FormatRecordDate(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text, n);
+}
+
+TiXmlElement* AppendRecord(TiXmlDocument& doc, const ManifestRecord& rec) {
+    auto* element = new TiXmlElement("File");
+    doc.LinkEndChild(element);
+    RecordPath split = SplitRecordPath(rec.path);
+    std::string md5 = rec.md5;
+    std::transform(md5.begin(), md5.end(), md5.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    element->SetAttribute("Name", split.name);
+    element->SetAttribute("Src", split.src);
+    element->SetAttribute("Dest", rec.dest);
+    element->SetAttribute("MD5", md5);
+    element->SetAttribute("Ver", rec.ver);
+    if (rec.date) element->SetAttribute("Date", FormatRecordDate(*rec.date));
+    // Text form: the true length also at 2 GiB and beyond (same digits below).
+    if (rec.size) element->SetAttribute("Size", std::to_string(*rec.size));
+    return element;
+}

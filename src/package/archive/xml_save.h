@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+class TiXmlDocument;
+
+// Writes doc to path (created or truncated, binary) through a stream of our own, so a
+// failed write or a failed close (full disk) is reported: TiXmlDocument::SaveFile(name)
+// ignores the close. Returns false when the file is not complete.
+bool SaveXmlDocument(const TiXmlDocument& doc, const std::string& path);

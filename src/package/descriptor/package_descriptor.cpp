@@ -1,0 +1,104 @@
+// The descriptor that travels beside each model's update package: what the package
+// is (name, size, date, digest, model) and its zip password in sealed form.
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "aes.h"
+#include "base64.h"
+#include "dialog/packager_dlg.h"
+#include "dialog/texts.h"
+#include "file.h"
+#include "file_error.h"
+#include "md5.h"
+#include "models/device_model.h"
+#include "profile.h"
+
+namespace {
+
+constexpr const char* kSection = "Package";
+constexpr const char* kSealKey = "7c3a9d2e5b8f1046";
+
+std::string NowText() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+
+}  // namespace
+
+int CPackagerDlg::WritePackageDescriptor(const char* model) {
+    const std::string packageName = PackageNameFor(model);
+    const std::string packagePath = m_szWorkDir + packageName;
+    const std::string descriptorPath = m_szWorkDir + DescriptorNameFor(model);
+
+    // Seal the package password: AES-128 ECB under the packaging key, '*'-filled.
+    const std::string password = kPackagePassword;
+    unsigned char sealed[256] = {};
+    int sealedLength = 0;
+    std::string sealedBase64;
+    if (!password.empty()) {
+        AesSetKeyText(kSealKey, 128);
+        AesSeal(reinterpret_cast<const unsigned char*>(password.data()), static_cast<int>(password.size()), sealed);
+        const int rest = static_cast<int>(password.size()) % 16;
+        sealedLength = static_cast<int>(password.size()) + (rest ? 16 - rest : 0);
+        Base64Encode(sealed, static_cast<std::uint32_t>(sealedLength), sealedBase64);
+    }
+
+    // A descriptor that does not describe the package it sits beside must never ship:
+    // an unreadable package fails the step.
+    std::string digest;
+    std::uint64_t length = 0;
+    try {
+        digest = MD5File(packagePath);
+        CFile package(packagePath, CFile::modeRead);
+        length = package.GetLength();
+    } catch (const CFileException&) {
+        m_window.ShowMessage(FormatText(kReadFailFormat, packagePath));
+        return 0;
+    }
+    for (auto& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+    // Written from scratch: a leftover of an interrupted job is replaced, not merged.
+    if (!m_jobFiles.MayWrite(descriptorPath)) {
+        m_window.ShowMessage(FormatText(kWriteFailFormat, descriptorPath));
+        return 0;
+    }
+    m_jobFiles.Remove(descriptorPath);
+
+    const std::string size = std::to_string(length);
+    const std::string date = NowText();
+    struct Value {
+        const char* key;
+        std::string text;
+    };
+    const Value values[] = {
+        {"Size", size},
+        {"Date", date},
+        {"PackageType", "other"},
+        {"MD5", digest},
+        {"PackageName", packageName},
+        {"Remark", ""},
+        {"Vendor", "TAVRO"},
+        {"Version", kPackageVersion},
+        {"DeviceType", model},
+        {"Base64PassWord", sealedBase64},
+    };
+    const char* path = descriptorPath.c_str();
+    bool written = true;
+    for (const auto& v : values)
+        written = written && ProfileWriteValue(kSection, v.key, v.text.data(), static_cast<int>(v.text.size()), path);
+    written = written && ProfileWriteInt(kSection, "Len", sealedLength, path);
+    written = written && ProfileWriteValue(kSection, "PassWord", sealed, sealedLength, path);
+    // Recorded once complete: every write replaces the file.
+    if (!written || !m_jobFiles.Add(descriptorPath)) {
+        m_window.ShowMessage(FormatText(kWriteFailFormat, descriptorPath));
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,287 @@
+#!/usr/bin/env python3
+"""End-to-end checks of `reelcrate pack` with Python's zipfile, unzip, 7z and openssl.
+
+    pack_test.py REELCRATE [unittest arguments, e.g. a suite name]
+"""
+import base64
+import hashlib
+import io
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+import zlib
+
+REELCRATE = None
+PASSWORD = b"qovmt"
+SEAL_KEY_HEX = b"7c3a9d2e5b8f1046".hex()
+MODELS = [("dqk1800s2.0a", "Policy2.xml", "Policy1.xml", 50),
+          ("dqk1800s2.0b", "Policy2.xml", "Policy1.xml", 50),
+          ("dqk2600qsx3.0", "media_policy.config", "picture_policy.config", 100)]
+DATE = rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d"
+DESCRIPTOR = re.compile(
+    rb"\[Package\]\nPassWord=(?P<sealed>(?s:.{16}))\nLen=16\nBase64PassWord=(?P<b64>[A-Za-z0-9+/]{22}==)\n"
+    rb"DeviceType=(?P<model>.*)\nVersion=1\.0\.0\nVendor=TAVRO\nRemark=\nPackageName=(?P<name>.*)\n"
+    rb"MD5=(?P<md5>[0-9A-F]{32})\nPackageType=other\nDate=" + DATE + rb"\nSize=(?P<size>[1-9][0-9]*)\n")
+
+
+def md5u(data):
+    return hashlib.md5(data).hexdigest().upper()
+
+
+def policy_document(kind, names, sources, voice):
+    """The play-policy document the devices read, byte for byte."""
+    first, play, play_id = (100000, "media_play", 1) if kind == "media" else (200000, "pic_play", 2)
+    lines = ['<?xml version="1.0" encoding="utf-8" ?>',
+             '<root resolution="1080*1920" ver="8888888888" templet="p1f5d83ojs1edj1agd1nvh1nhi1gg53.zip">',
+             "    <files>", f"        <{kind}>"]
+    for i, (name, src) in enumerate(zip(names, sources)):
+        v = f' voice="{voice}"' if kind == "media" else ""
+        with open(src, "rb") as f:
+            digest = md5u(f.read())
+        lines.append(f'            <file id="{first + i}" file="{name}" md5="{digest}"{v} '
+                     'b_day="19700101" e_day="20990101" elipse="30" loop="1" />')
+    lines += [f"        </{kind}>", "    </files>", f'    <{play} id="{play_id}" />', "</root>"]
+    return ("\n".join(lines) + "\n").encode()
+
+
+def run(*args, cwd=None):
+    return subprocess.run([REELCRATE, *args], cwd=cwd, capture_output=True, timeout=240)
+
+
+class Case(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="reelcrate-e2e-")
+        self.src = os.path.join(self.tmp, "media source")
+        self.work = os.path.join(self.tmp, "work")
+        os.makedirs(self.src)
+        os.makedirs(self.work)
+        self.rnd = random.Random(7)
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def media(self, name, size, compressible=False):
+        path = os.path.join(self.src, name)
+        data = (b"frame " * size)[:size] if compressible else self.rnd.randbytes(size)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def listing(self):
+        return sorted(os.listdir(self.work))
+
+    def pack(self, *args):
+        return run("pack", "--workdir", self.work, *args)
+
+
+class Bundles(Case):
+    """Successful builds: every byte of the bundle checked against the sources."""
+
+    def check_bundle(self, videos, pictures):
+        """videos/pictures: (generated name, source path) in row order."""
+        bundle_path = os.path.join(self.work, "TavroUpdate.zip")
+        with zipfile.ZipFile(bundle_path) as bundle:
+            self.assertIsNone(bundle.testzip())
+            expected = [n for m in MODELS for n in (f"{m[0]}update1.0.0.zip", f"{m[0]}.config")]
+            self.assertEqual([i.filename for i in bundle.infolist()], expected)
+            self.assertFalse(any(i.flag_bits & 1 for i in bundle.infolist()), "bundle must not be encrypted")
+            files = {n: bundle.read(n) for n in expected}
+        for model, video_doc, picture_doc, voice in MODELS:
+            package = files[f"{model}update1.0.0.zip"]
+            with self.subTest(model=model):
+                self.check_package(model, package, videos, pictures, video_doc, picture_doc, voice)
+                self.check_descriptor(model, files[f"{model}.config"], package)
+
+    def check_package(self, model, package, videos, pictures, video_doc, picture_doc, voice):
+        docs = {}
+        if videos:
+            docs[video_doc] = policy_document("media", *zip(*videos), voice)
+        if pictures:
+            docs[picture_doc] = policy_document("pic", *zip(*pictures), 0)
+        media = dict(videos + pictures)
+        names = list(docs) + [n for n, _ in videos + pictures] + ["Package.xml"]
+        with zipfile.ZipFile(io.BytesIO(package)) as z:
+            self.assertEqual([i.filename for i in z.infolist()], names)
+            self.assertTrue(all(i.flag_bits & 1 for i in z.infolist()), "every entry is encrypted")
+            contents = {n: z.read(n, pwd=PASSWORD) for n in names}
+            # One check byte: a wrong password slips past it 1 time in 256 and then
+            # fails in inflate or the CRC check.
+            with self.assertRaises((RuntimeError, zlib.error, zipfile.BadZipFile)):
+                z.read(names[0], pwd=b"wrong")
+        for name, doc in docs.items():
+            self.assertEqual(contents[name], doc, name)
+        for name, src in media.items():
+            with open(src, "rb") as f:
+                self.assertEqual(contents[name], f.read(), name)
+        manifest = contents["Package.xml"].split(b"\n")
+        self.assertEqual(manifest[0], b'<?xml version="1.0" encoding="utf-8" ?>')
+        self.assertEqual(manifest[-1], b"", "the manifest ends with a line feed")
+        records = manifest[1:-1]
+        self.assertEqual(len(records), len(names) - 1)
+        for line, name in zip(records, names):
+            data = contents[name]
+            pattern = (rb'<File Name="' + re.escape(name.encode()) + rb'" Src="" Dest="/mnt/flash/mediafiles/" MD5="'
+                       + md5u(data).encode() + rb'" Ver="1.0.0" Date="' + DATE + rb'" Size="'
+                       + str(len(data)).encode() + rb'" />')
+            self.assertRegex(line, pattern)
+        # Independent tools accept the package and its password.
+        path = os.path.join(self.tmp, f"{model}.zip")
+        with open(path, "wb") as f:
+            f.write(package)
+        for cmd in (["unzip", "-t", "-P", PASSWORD.decode(), path], ["7z", "t", "-p" + PASSWORD.decode(), path]):
+            result = subprocess.run(cmd, capture_output=True)
+            self.assertEqual(result.returncode, 0, f"{cmd[0]}: {result.stdout[-400:]!r}")
+
+    def check_descriptor(self, model, descriptor, package):
+        m = DESCRIPTOR.fullmatch(descriptor)
+        self.assertIsNotNone(m, descriptor)
+        self.assertEqual(m["model"], model.encode())
+        self.assertEqual(m["name"], f"{model}update1.0.0.zip".encode())
+        self.assertEqual(m["md5"], md5u(package).encode())
+        self.assertEqual(int(m["size"]), len(package))
+        self.assertEqual(base64.b64decode(m["b64"]), m["sealed"])
+        opened = subprocess.run(["openssl", "enc", "-d", "-aes-128-ecb", "-nopad", "-K", SEAL_KEY_HEX],
+                                input=m["sealed"], capture_output=True)
+        self.assertEqual(opened.returncode, 0, opened.stderr)
+        self.assertEqual(opened.stdout.rstrip(b"*"), PASSWORD)
+
+    def check_success(self, result, operator_files):
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stdout.decode(), os.path.join(self.work, "TavroUpdate.zip") + "\n")
+        self.assertEqual(result.stderr.decode(), "生成媒体包成功!\n")
+        self.assertEqual(self.listing(), sorted(operator_files + ["TavroUpdate.zip"]))
+
+    def test_both_lists(self):
+        with open(os.path.join(self.work, "notes.txt"), "w") as f:
+            f.write("the operator's own file\n")
+        v0, v1 = self.media("intro.mp4", 3000), self.media("Outro.MP4", 0)
+        p0, p1 = self.media("price list.bmp", 5000, compressible=True), self.media("logo.png", 10240)
+        # Bare files go by extension (any letter case); flags name the list outright.
+        result = self.pack(v0, "--picture", p0, v1, p1)
+        self.check_success(result, ["notes.txt"])
+        self.check_bundle([("TavroVideo0.mp4", v0), ("TavroVideo1.MP4", v1)],
+                          [("TavroPicture0.bmp", p0), ("TavroPicture1.png", p1)])
+
+    def test_videos_only(self):
+        v0, v1 = self.media("spot.wmv", 4000), self.media("menu loop.mkv", 1)
+        self.check_success(self.pack("--video", v0, "--video", v1), [])
+        self.check_bundle([("TavroVideo0.wmv", v0), ("TavroVideo1.mkv", v1)], [])
+
+    def test_pictures_only(self):
+        p0 = self.media("anim.gif", 2048)
+        self.check_success(self.pack(p0), [])
+        self.check_bundle([], [("TavroPicture0.gif", p0)])
+
+    def test_same_source_twice_gets_two_rows(self):
+        v0 = self.media("intro.flv", 1500)
+        self.check_success(self.pack(v0, v0), [])
+        self.check_bundle([("TavroVideo0.flv", v0), ("TavroVideo1.flv", v0)], [])
+
+    def test_rebuild_replaces_the_bundle(self):
+        v0 = self.media("a.avi", 100)
+        self.check_success(self.pack(v0), [])
+        p0 = self.media("b.jpg", 100)
+        self.check_success(self.pack(p0), [])
+        self.check_bundle([], [("TavroPicture0.jpg", p0)])
+
+
+class Failures(Case):
+    """Failed builds: the messages, exit 1, and the working folder as it was."""
+
+    def earlier_bundle(self):
+        path = os.path.join(self.work, "TavroUpdate.zip")
+        with open(path, "wb") as f:
+            f.write(b"an earlier bundle")
+        return path
+
+    def assert_untouched(self, path):
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), b"an earlier bundle")
+
+    def test_both_lists_empty(self):
+        before = self.listing()
+        result = self.pack()
+        self.assertEqual((result.returncode, result.stderr.decode(), result.stdout), (1, "请选择媒体文件\n", b""))
+        self.assertEqual(self.listing(), before)
+        fresh = os.path.join(self.tmp, "not yet")
+        result = run("pack", "--workdir", fresh)
+        self.assertEqual(result.returncode, 1)
+        self.assertFalse(os.path.exists(fresh), "an empty build creates nothing")
+
+    def test_missing_source(self):
+        earlier = self.earlier_bundle()
+        good = self.media("intro.mp4", 500)
+        missing = os.path.join(self.src, "gone.avi")
+        result = self.pack(good, "--picture", self.media("p.png", 10), missing)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(), f"Open {missing} fail\nCopy {missing} fail\n")
+        self.assertEqual(result.stdout, b"")
+        self.assert_untouched(earlier)
+        self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+
+    def test_blocked_outputs_fail_the_build(self):
+        # A folder where the build must write a file makes that write fail.
+        for blocker in ["dqk1800s2.0bupdate1.0.0.zip", "dqk2600qsx3.0.config", "TavroUpdate.zip.tmp"]:
+            with self.subTest(blocker=blocker):
+                earlier = self.earlier_bundle()
+                os.mkdir(os.path.join(self.work, blocker))
+                result = self.pack(self.media("v.mp4", 700))
+                self.assertEqual(result.returncode, 1)
+                lines = result.stderr.decode().splitlines()
+                self.assertGreaterEqual(len(lines), 2, lines)
+                self.assertIn(blocker, lines[0])
+                self.assertEqual(lines[-1], "生成媒体包失败!")
+                self.assertEqual(result.stdout, b"")
+                self.assert_untouched(earlier)
+                self.assertEqual(self.listing(), sorted(["TavroUpdate.zip", blocker]))
+                os.rmdir(os.path.join(self.work, blocker))
+
+
+class CommandLine(Case):
+    """Arguments, usage errors and the working folder."""
+
+    def test_usage_errors_exit_2_and_name_the_problem(self):
+        v = self.media("a.mp4", 10)
+        for args, needle in [(["pack", "--workdir", self.work, os.path.join(self.src, "readme.txt")], "readme.txt"),
+                             (["pack", "--workdir", self.work, os.path.join(self.src, "noext")], "noext"),
+                             (["pack", "--workdir", self.work, v, "--video"], "--video"),
+                             (["pack", "--bogus", v], "--bogus"),
+                             (["explode"], "explode")]:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(needle, result.stderr.decode())
+                self.assertEqual(self.listing(), [])
+
+    def test_help_and_version(self):
+        for args in (["--help"], ["pack", "--help"]):
+            result = run(*args)
+            self.assertEqual(result.returncode, 0)
+            self.assertIn("reelcrate pack", result.stdout.decode())
+        result = run("--version")
+        self.assertEqual(result.returncode, 0)
+        self.assertRegex(result.stdout.decode(), r"^reelcrate \d+\.\d+\.\d+\n$")
+
+    def test_default_workdir_is_the_current_folder_and_relative_paths_work(self):
+        self.media("clip.mp4", 300)
+        result = run("pack", "--quiet", "../media source/clip.mp4", cwd=self.work)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stdout.decode(), os.path.join(self.work, "TavroUpdate.zip") + "\n")
+        self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+
+    def test_missing_workdir_is_created(self):
+        work = os.path.join(self.tmp, "new", "out")
+        result = run("pack", "--workdir", work, self.media("x.png", 64))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(os.listdir(work), ["TavroUpdate.zip"])
+
+
+if __name__ == "__main__":
+    REELCRATE = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
