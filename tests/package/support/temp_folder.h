@@ -10,20 +10,20 @@
 // A fresh folder under the system's temporary folder, removed with everything in it
 // when the object goes. Also puts back the current directory it found, since build
 // steps move it.
-class CScratchDir {
+class CTempFolder {
 public:
-    CScratchDir() : m_cwd(std::filesystem::current_path()) {
+    CTempFolder() : m_cwd(std::filesystem::current_path()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "reelcrate-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         m_path = pattern;
     }
-    ~CScratchDir() {
+    ~CTempFolder() {
         std::error_code ignored;
         std::filesystem::current_path(m_cwd, ignored);
         std::filesystem::remove_all(m_path, ignored);
     }
-    CScratchDir(const CScratchDir&) = delete;
-    CScratchDir& operator=(const CScratchDir&) = delete;
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
 
     // Full path of name inside the folder (no separator added when name is empty).
     std::string Path(const std::string& name = {}) const {
