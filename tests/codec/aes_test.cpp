@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aes.h"
@@ -65,6 +66,21 @@ INSTANTIATE_TEST_SUITE_P(KeySizes, AesAppendixVectors,
                          ::testing::Values(BlockVector{128, "69c4e0d86a7b0430d8cdb78070b4c55a"},
                                            BlockVector{192, "dda97ca4864cdfe06eaf70a0ec0d7191"},
                                            BlockVector{256, "8ea2b7ca516745bfeafc49904b496089"}));
+
+// The tables are built on first use; threads that race to it must all see whole tables.
+TEST(AesSetKey, FirstUseFromManyThreads) {
+    const Bytes key = Count(16);
+    const Bytes plain = FromHex("00112233445566778899aabbccddeeff");
+    std::vector<Bytes> results(4, Bytes(16));
+    std::vector<std::thread> threads;
+    for (auto& out : results)
+        threads.emplace_back([&key, &plain, &out] {
+            AES_CONTEXT ctx;
+            if (AesSetKey(&ctx, key.data(), 128) == 0) AesEncryptBlock(&ctx, plain.data(), out.data());
+        });
+    for (auto& t : threads) t.join();
+    for (const auto& out : results) EXPECT_EQ(out, FromHex("69c4e0d86a7b0430d8cdb78070b4c55a"));
+}
 
 TEST(AesSetKey, RefusesOtherSizesAndLeavesContextAlone) {
     const Bytes key = Count(32);
