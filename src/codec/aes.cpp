@@ -207,6 +207,7 @@ void AesDecryptBlock(const AES_CONTEXT* ctx, const unsigned char input[16], unsi
 
 int AesCbcEncrypt(const AES_CONTEXT* ctx, const unsigned char* input, int length, unsigned char* output,
                   unsigned char iv[16]) {
+    if (!ctx || !iv || (length >= 16 && (!input || !output))) return 0;
     for (int done = 0; length - done >= 16; done += 16) {
         unsigned char block[16];
         for (int i = 0; i < 16; ++i) block[i] = static_cast<unsigned char>(input[done + i] ^ iv[i]);
@@ -218,6 +219,7 @@ int AesCbcEncrypt(const AES_CONTEXT* ctx, const unsigned char* input, int length
 
 int AesCbcDecrypt(const AES_CONTEXT* ctx, const unsigned char* input, int length, unsigned char* output,
                   unsigned char iv[16]) {
+    if (!ctx || !iv || (length >= 16 && (!input || !output))) return 0;
     for (int done = 0; length - done >= 16; done += 16) {
         // Keep the cipher block first: output may be the input buffer.
         unsigned char cipher[16], plain[16];
@@ -232,7 +234,7 @@ int AesCbcDecrypt(const AES_CONTEXT* ctx, const unsigned char* input, int length
 int AesCbcDecryptWithKey(const unsigned char* input, int length, unsigned char* output, const unsigned char key[16],
                          unsigned char iv[16]) {
     AES_CONTEXT ctx;
-    if (AesSetKey(&ctx, key, 128) != 0) return 1;
+    if (AesSetKey(&ctx, key, 128) != 0) return 0;
     return AesCbcDecrypt(&ctx, input, length, output, iv);
 }
 

@@ -17,7 +17,8 @@ extern AES_CONTEXT g_aesContext;
 int AesSetKey(AES_CONTEXT* ctx, const unsigned char* key, int nbits);
 void AesEncryptBlock(const AES_CONTEXT* ctx, const unsigned char input[16], unsigned char output[16]);
 void AesDecryptBlock(const AES_CONTEXT* ctx, const unsigned char input[16], unsigned char output[16]);
-// CBC over length / 16 whole blocks; iv is updated in place. Always 1.
+// CBC over length / 16 whole blocks (output may be the input); iv is updated in
+// place. 1 done, 0 refused (a null argument).
 int AesCbcEncrypt(const AES_CONTEXT* ctx, const unsigned char* input, int length, unsigned char* output,
                   unsigned char iv[16]);
 int AesCbcDecrypt(const AES_CONTEXT* ctx, const unsigned char* input, int length, unsigned char* output,

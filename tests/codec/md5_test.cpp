@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
+#include "file.h"
 #include "file_error.h"
 #include "md5.h"
 
@@ -13,6 +16,7 @@ namespace {
 struct Md5Case {
     std::string input;
     std::string digest;
+    friend void PrintTo(const Md5Case& c, std::ostream* os) { *os << c.input.size() << " bytes"; }
 };
 
 class Md5Rfc1321 : public ::testing::TestWithParam<Md5Case> {};
@@ -33,12 +37,93 @@ INSTANTIATE_TEST_SUITE_P(
         Md5Case{"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
                 "57edf4a22be3c955ac49da2e2107b67a"}));
 
-TEST(Md5File, DigestsFileAndThrowsForMissingOne) {
-    auto path = std::filesystem::temp_directory_path() / "reelcrate_md5_abc.bin";
-    { std::ofstream(path, std::ios::binary) << "abc"; }
-    EXPECT_EQ(MD5File(path.string()), "900150983cd24fb0d6963f7d28e17f72");
-    std::filesystem::remove(path);
-    EXPECT_THROW(MD5File(path.string()), CFileException);
+// Around the padding boundaries: 55 bytes take one fill byte, 56 a second block.
+struct BoundaryCase {
+    std::size_t length;
+    std::string digest;
+    friend void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.length << " bytes"; }
+};
+
+class Md5Boundaries : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(Md5Boundaries, RepeatedLetterDigest) {
+    const std::string input(GetParam().length, 'a');
+    EXPECT_EQ(MD5Buffer(input.data(), input.size()), GetParam().digest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, Md5Boundaries,
+                         ::testing::Values(BoundaryCase{55, "ef1772b6dff9a122358552954ad0df65"},
+                                           BoundaryCase{56, "3b0c8ac703f828b04c6c197006d17218"},
+                                           BoundaryCase{63, "b06521f39153d618550606be297466d5"},
+                                           BoundaryCase{64, "014842d480b571495a4a0363793f7367"},
+                                           BoundaryCase{65, "c743a45e0d2e6a95cb859adae0248435"},
+                                           BoundaryCase{127, "020406e1d05cdc2aa287641f7ae2cc39"},
+                                           BoundaryCase{128, "e510683b3f5ffe4093d021808bc6ff70"},
+                                           BoundaryCase{129, "b325dc1c6f5e7a2b7cf465b9feab7948"}));
+
+// 200000 bytes spanning several file reads, with a short last one.
+std::string Pattern() {
+    std::string p(200000, '\0');
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<char>(((i * 7) ^ (i >> 5)) & 0xff);
+    return p;
+}
+const char kPatternDigest[] = "f0e58ec06af55f42d46fb90165be3db1";
+
+class Md5Chunking : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Md5Chunking, AnyChunkSizeGivesTheSameDigest) {
+    const std::string data = Pattern();
+    const std::size_t chunk = GetParam();
+    CMD5 md5;
+    for (std::size_t at = 0; at < data.size(); at += chunk) {
+        std::size_t n = std::min(chunk, data.size() - at);
+        md5.Update(reinterpret_cast<const unsigned char*>(data.data() + at), static_cast<std::uint32_t>(n));
+    }
+    EXPECT_EQ(md5.Final(), kPatternDigest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Md5Chunking, ::testing::Values(1, 7, 63, 64, 65, 1023, 1024, 65536, 200000));
+
+class Md5FileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = std::filesystem::temp_directory_path() /
+                ("reelcrate_md5_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+    void Put(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
+    std::filesystem::path path_;
+};
+
+TEST_F(Md5FileTest, DigestsWholeFiles) {
+    Put("");
+    EXPECT_EQ(MD5File(path_.string()), "d41d8cd98f00b204e9800998ecf8427e");
+    Put("abc");
+    EXPECT_EQ(MD5File(path_.string()), "900150983cd24fb0d6963f7d28e17f72");
+    Put(Pattern());
+    EXPECT_EQ(MD5File(path_.string()), kPatternDigest);
+}
+
+TEST_F(Md5FileTest, OpenFileIsDigestedFromItsPosition) {
+    const std::string data = Pattern();
+    Put(data);
+    CFile file(path_.string(), CFile::modeRead);
+    char skip[1000];
+    ASSERT_EQ(file.Read(skip, sizeof skip), sizeof skip);
+    EXPECT_EQ(MD5OfFile(file), MD5Buffer(data.data() + 1000, data.size() - 1000));
+}
+
+TEST_F(Md5FileTest, UnopenableFileThrowsWithItsPath) {
+    for (const std::string& bad : {path_.string(), std::filesystem::temp_directory_path().string()}) {
+        try {
+            MD5File(bad);
+            ADD_FAILURE() << "no exception for " << bad;
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.Path(), bad);
+            EXPECT_FALSE(e.ErrorText().empty());
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
     pack_test.py REELCRATE [unittest arguments, e.g. a suite name]
 """
+import base64
 import hashlib
 import io
 import os
@@ -14,6 +15,7 @@ import sys
 import tempfile
 import unittest
 import zipfile
+import zlib
 
 REELCRATE = None
 PASSWORD = b"qovmt"
@@ -108,7 +110,9 @@ class Bundles(Case):
             self.assertEqual([i.filename for i in z.infolist()], names)
             self.assertTrue(all(i.flag_bits & 1 for i in z.infolist()), "every entry is encrypted")
             contents = {n: z.read(n, pwd=PASSWORD) for n in names}
-            with self.assertRaises(RuntimeError):
+            # One check byte: a wrong password slips past it 1 time in 256 and then
+            # fails in inflate or the CRC check.
+            with self.assertRaises((RuntimeError, zlib.error, zipfile.BadZipFile)):
                 z.read(names[0], pwd=b"wrong")
         for name, doc in docs.items():
             self.assertEqual(contents[name], doc, name)
@@ -141,7 +145,6 @@ class Bundles(Case):
         self.assertEqual(m["name"], f"{model}update1.0.0.zip".encode())
         self.assertEqual(m["md5"], md5u(package).encode())
         self.assertEqual(int(m["size"]), len(package))
-        import base64
         self.assertEqual(base64.b64decode(m["b64"]), m["sealed"])
         opened = subprocess.run(["openssl", "enc", "-d", "-aes-128-ecb", "-nopad", "-K", SEAL_KEY_HEX],
                                 input=m["sealed"], capture_output=True)
@@ -277,6 +280,34 @@ class CommandLine(Case):
         result = run("pack", "--workdir", work, self.media("x.png", 64))
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertEqual(os.listdir(work), ["TavroUpdate.zip"])
+
+
+class Large(Case):
+    """A media file of 2 GiB and more (sparse): 64-bit sizes all the way through."""
+
+    def test_media_over_2_gib(self):
+        big = os.path.join(self.src, "long.mp4")
+        size = (1 << 31) + 5
+        with open(big, "wb") as f:
+            f.truncate(size)
+        result = self.pack(big)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        with zipfile.ZipFile(os.path.join(self.work, "TavroUpdate.zip")) as bundle:
+            package = bundle.read("dqk1800s2.0aupdate1.0.0.zip")
+            descriptor = bundle.read("dqk1800s2.0a.config")
+        m = DESCRIPTOR.fullmatch(descriptor)
+        self.assertIsNotNone(m, descriptor)
+        self.assertEqual(int(m["size"]), len(package))
+        path = os.path.join(self.tmp, "package.zip")
+        with open(path, "wb") as f:
+            f.write(package)
+        with zipfile.ZipFile(path) as z:
+            self.assertEqual(z.getinfo("TavroVideo0.mp4").file_size, size)
+            manifest = z.read("Package.xml", pwd=PASSWORD)
+        self.assertIn(b' Size="%d" />' % size, manifest)
+        for cmd in (["unzip", "-tq", "-P", PASSWORD.decode(), path], ["7z", "t", "-p" + PASSWORD.decode(), path]):
+            result = subprocess.run(cmd, capture_output=True)
+            self.assertEqual(result.returncode, 0, f"{cmd[0]}: {result.stdout[-400:]!r}")
 
 
 if __name__ == "__main__":

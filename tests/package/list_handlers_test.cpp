@@ -8,6 +8,7 @@
 
 #include "dialog/packager_dlg.h"
 #include "support/recording_window.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -170,6 +171,20 @@ TEST(WorkDir, StartsAsCurrentDirectoryPlusSlashAndRefusesTooLongFolders) {
     EXPECT_EQ(dlg.m_szWorkDir, "//");
     EXPECT_EQ(window.Messages(),
               std::vector<std::string>{"工作文件夹路径超过511字节，无法使用：/" + tooLong.substr(1)});
+}
+
+TEST(WorkDir, CurrentDirectoryTooLongIsNotCutAndStagingRefuses) {
+    CTempFolder scratch;
+    std::filesystem::path deep = scratch.Path();
+    while (deep.string().size() < 520) deep /= std::string(100, 'd');
+    std::filesystem::create_directories(deep);
+    std::filesystem::current_path(deep);  // put back by the scratch folder
+    CRecordingWindow window;
+    CPackagerDlg dlg(window);
+    EXPECT_EQ(dlg.m_szWorkDir, "");
+    dlg.AddVideoFiles({scratch.Write("a.mp4", "a")});
+    EXPECT_EQ(dlg.StageMedia(), 0);
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{"没有可用的工作文件夹，无法生成媒体包"});
 }
 
 TEST(Progress, ReachesTheWindowAndIsKept) {

@@ -78,8 +78,9 @@ class PackJob : public ::testing::Test {
 protected:
     void SetUp() override {
         cwd = fs::current_path();
-        root = fs::temp_directory_path() /
-               ("reelcrate-job-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        root = fs::temp_directory_path() / ("reelcrate-job-" + name);
         fs::remove_all(root);
         fs::create_directories(root / "src");
         fs::create_directories(root / "work");
@@ -115,6 +116,9 @@ protected:
 struct ListShape {
     int videos, pictures;
 };
+void PrintTo(const ListShape& shape, std::ostream* out) {
+    *out << shape.videos << " videos, " << shape.pictures << " pictures";
+}
 
 class PackJobShapes : public PackJob, public ::testing::WithParamInterface<ListShape> {};
 
@@ -141,7 +145,11 @@ TEST_P(PackJobShapes, SucceedsWithProgressAndLeavesOnlyTheBundle) {
     EXPECT_EQ(EntryNames(work / "TavroUpdate.zip"), bundle);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, PackJobShapes, ::testing::Values(ListShape{2, 1}, ListShape{1, 0}, ListShape{0, 3}));
+INSTANTIATE_TEST_SUITE_P(Lists, PackJobShapes, ::testing::Values(ListShape{2, 1}, ListShape{1, 0}, ListShape{0, 3}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.videos) + "Videos" +
+                                    std::to_string(info.param.pictures) + "Pictures";
+                         });
 
 TEST_F(PackJob, EmptyListsShowOnlyTheHintAndTouchNothing) {
     WriteAll(work / "TavroUpdate.zip", "earlier");
@@ -197,7 +205,9 @@ TEST_F(PackJob, AnyStepThatFailsFailsTheJob) {
         EXPECT_FALSE(dlg.JobSucceeded());
         EXPECT_FALSE(dlg.IsBusy());
         EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
-        EXPECT_EQ(Listing(), (Texts{"TavroUpdate.zip", c.blocker}));
+        Texts expected{"TavroUpdate.zip", c.blocker};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Listing(), expected);
         if (c.asSource) {
             EXPECT_EQ(ReadAll(work / c.blocker), "precious");
         }

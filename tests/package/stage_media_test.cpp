@@ -10,7 +10,7 @@
 
 #include "dialog/packager_dlg.h"
 #include "support/recording_window.h"
-#include "support/scratch_dir.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
@@ -29,7 +29,7 @@ protected:
     }
     bool InWork(const std::string& name) const { return fs::exists(fs::symlink_status(work + name)); }
 
-    CScratchDir scratch;
+    CTempFolder scratch;
     CRecordingWindow window;
     CPackagerDlg dlg{window};
     std::string work;
@@ -174,7 +174,7 @@ TEST_F(Staging, LeftoverOfAnEarlierJobIsReplacedAndASecondJobRuns) {
 struct FailureCase {
     const char* name;
     bool openFailsOnSource;  // else on the destination
-    std::string (*prepare)(CScratchDir& scratch);  // returns the source path to add
+    std::string (*prepare)(CTempFolder& scratch);  // returns the source path to add
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -200,19 +200,19 @@ TEST_P(StagingFailure, ReportsOpenThenCopyAndStops) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StagingFailure,
     ::testing::Values(
-        FailureCase{"MissingSource", true, [](CScratchDir& s) { return s.Path("src/gone.mp4"); }},
+        FailureCase{"MissingSource", true, [](CTempFolder& s) { return s.Path("src/gone.mp4"); }},
         FailureCase{"SourceIsAFolder", true,
-                    [](CScratchDir& s) {
+                    [](CTempFolder& s) {
                         fs::create_directories(s.Path("src/folder.mp4"));
                         return s.Path("src/folder.mp4");
                     }},
         FailureCase{"SourceIsAFifo", true,
-                    [](CScratchDir& s) {
+                    [](CTempFolder& s) {
                         ::mkfifo(s.Path("fifo.mp4").c_str(), 0600);
                         return s.Path("fifo.mp4");
                     }},
         FailureCase{"DestinationIsAFolder", false,
-                    [](CScratchDir& s) {
+                    [](CTempFolder& s) {
                         fs::create_directories(s.Path("work/TavroVideo1.avi"));
                         return s.Write("src/b.avi", "b");
                     }}),

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kSection = "Package";
 constexpr const char* kSealKey = "7c3a9d2e5b8f1046";
-constexpr const char* kWriteFailFormat = "Write %s fail";
 
 std::string NowText() {
     std::time_t now = std::time(nullptr);
@@ -60,7 +59,7 @@ int CPackagerDlg::WritePackageDescriptor(const char* model) {
         CFile package(packagePath, CFile::modeRead);
         length = package.GetLength();
     } catch (const CFileException&) {
-        m_window.ShowMessage(FormatText(kOpenFailFormat, packagePath));
+        m_window.ShowMessage(FormatText(kReadFailFormat, packagePath));
         return 0;
     }
     for (auto& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

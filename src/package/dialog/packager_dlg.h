@@ -8,6 +8,7 @@
 
 #include "dialog/media_list.h"
 #include "dialog/window_layer.h"
+#include "policy/digest_memo.h"
 #include "staging/job_files.h"
 
 // The main window's logic without a window toolkit: the two media lists, the
@@ -83,6 +84,7 @@ private:
     void ProtectRowSources();
 
     IWindowLayer& m_window;
+    CDigestMemo m_digests;  // source digests of the running job
     std::atomic<int> m_nProgress{0};
     std::atomic<bool> m_jobSucceeded{false};
     std::thread m_worker;

@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,7 +6,6 @@
 #include <vector>
 
 #include "file_error.h"
-#include "md5.h"
 #include "dialog/packager_dlg.h"
 #include "dialog/texts.h"
 
@@ -65,14 +62,12 @@ int CPackagerDlg::WritePolicyDocument(int kind) {
         const std::string source = list.GetItemText(i, 1);
         std::string digest;
         try {
-            digest = MD5File(source);
+            digest = m_digests.Digest(source);
         } catch (const CFileException&) {
             // Nothing is saved: a document with a wrong digest would be worse than none.
             m_window.ShowMessage(FormatText(kReadFailFormat, source));
             return -1;
         }
-        std::transform(digest.begin(), digest.end(), digest.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         auto* file = new TiXmlElement("file");
         group->LinkEndChild(file);
         file->SetAttribute("id", k.firstId + i);

@@ -118,6 +118,7 @@ int CPackagerDlg::StageMedia() {
         return 0;
     }
     m_jobFiles.Clear();
+    m_digests.Clear();
     ProtectRowSources();
     // Later steps may name their files relative to the working folder.
     [[maybe_unused]] int changed = ::chdir(m_szWorkDir.c_str());

@@ -3,48 +3,39 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
+#include <unistd.h>
 
-// A fresh folder under the system's temporary folder, removed with everything in it
-// when the object goes. Also puts back the current directory it found, since build
-// steps move it.
+// A fresh temporary folder made the current directory for one test; the previous
+// directory comes back and the folder goes away at the end.
 class CScratchDir {
 public:
-    CScratchDir() : m_cwd(std::filesystem::current_path()) {
+    CScratchDir() : m_previous(std::filesystem::current_path()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "reelcrate-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        if (!::mkdtemp(pattern.data())) std::abort();
         m_path = pattern;
+        std::filesystem::current_path(m_path);
     }
     ~CScratchDir() {
-        std::error_code ignored;
-        std::filesystem::current_path(m_cwd, ignored);
-        std::filesystem::remove_all(m_path, ignored);
+        std::error_code ec;
+        std::filesystem::current_path(m_previous, ec);
+        std::filesystem::remove_all(m_path, ec);
     }
     CScratchDir(const CScratchDir&) = delete;
     CScratchDir& operator=(const CScratchDir&) = delete;
 
-    // Full path of name inside the folder (no separator added when name is empty).
-    std::string Path(const std::string& name = {}) const {
-        return name.empty() ? m_path.string() : (m_path / name).string();
-    }
-    // Creates the folders on the way and writes content.
-    std::string Write(const std::string& name, const std::string& content) const {
-        std::filesystem::path p = m_path / name;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << content;
-        return p.string();
-    }
+    const std::filesystem::path& Path() const { return m_path; }
 
 private:
-    std::filesystem::path m_cwd;
+    std::filesystem::path m_previous;
     std::filesystem::path m_path;
 };
 
-// The whole content of a file; "<missing>" when it cannot be opened.
-inline std::string ReadAll(const std::string& path) {
+inline void WriteTextFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string ReadTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "<missing>";
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

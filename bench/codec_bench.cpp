@@ -1,0 +1,101 @@
+// Throughput of the file digest and the zip cipher, in MB/s (10^6 bytes per second).
+//   codec_bench [folder for the temporary file]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "file.h"
+#include "md5.h"
+#include "zip_crypto.h"
+
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+struct Times {
+    double wall, cpu;  // cpu: this thread's own time, less disturbed on a shared machine
+};
+
+double ThreadCpu() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+void Fill(unsigned char* p, std::size_t n) {
+    std::uint32_t x = 0x12345678u;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1664525u + 1013904223u;
+        p[i] = static_cast<unsigned char>(x >> 24);
+    }
+}
+
+void Report(const char* what, std::size_t bytes, Times t) {
+    const double mb = static_cast<double>(bytes) / 1e6;
+    std::printf("%-24s %8.1f MB/s wall %8.1f MB/s cpu  (%zu MiB, %.3f s wall, %.3f s cpu)\n", what, mb / t.wall,
+                mb / t.cpu, bytes / kMiB, t.wall, t.cpu);
+}
+
+// Best of a few runs, so one disturbed run on a shared machine does not decide.
+template <class F>
+Times Best(int runs, F&& f) {
+    Times best{1e30, 1e30};
+    for (int i = 0; i < runs; ++i) {
+        const auto wall = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpu();
+        f();
+        best.cpu = std::min(best.cpu, ThreadCpu() - cpu);
+        best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
+    }
+    return best;
+}
+
+void BenchMd5File(const std::filesystem::path& folder) {
+    const std::size_t size = 512 * kMiB;
+    const auto path = folder / ("reelcrate_bench_" + std::to_string(::getpid()) + ".bin");
+    {
+        std::vector<unsigned char> chunk(8 * kMiB);
+        Fill(chunk.data(), chunk.size());
+        CFile out(path.string(), CFile::modeWrite | CFile::modeCreate);
+        for (std::size_t done = 0; done < size; done += chunk.size()) out.Write(chunk.data(), chunk.size());
+        out.Close();
+    }
+    std::string digest = MD5File(path.string());  // warm read: the file is in the page cache now
+    const Times s = Best(3, [&] { digest = MD5File(path.string()); });
+    std::filesystem::remove(path);
+    Report("MD5File (cached file)", size, s);
+    std::printf("  digest %s\n", digest.c_str());
+}
+
+void BenchZipCrypto() {
+    const std::size_t size = 256 * kMiB;
+    auto data = std::make_unique<unsigned char[]>(size);
+    Fill(data.get(), size);
+    const Times s = Best(3, [&] {
+        CZipCrypto crypto("bench password");
+        crypto.Encrypt(data.get(), size);
+    });
+    Report("CZipCrypto::Encrypt", size, s);
+    std::printf("  check %02x%02x%02x%02x\n", data[0], data[1], data[size / 2], data[size - 1]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path();
+    try {
+        BenchMd5File(folder);
+        BenchZipCrypto();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "codec_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

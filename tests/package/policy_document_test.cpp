@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dialog/packager_dlg.h"
+#include "support/recording_window.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+class PolicyFixture {
+protected:
+    PolicyFixture() {
+        fs::create_directory(scratch.Path("work"));
+        dlg.SetWorkDir(scratch.Path("work"));
+        work = dlg.m_szWorkDir;
+    }
+    std::string Source(const std::string& name, const std::string& content) {
+        return scratch.Write("src/" + name, content);
+    }
+
+    CTempFolder scratch;
+    CRecordingWindow window;
+    CPackagerDlg dlg{window};
+    std::string work;
+};
+
+// Rows of each case; sources with digests known from RFC 1321's examples.
+enum class Rows { TwoVideos, OnePicture, DeletedRow, OddExtension };
+
+struct GoldenCase {
+    const char* golden;  // under data/policy/
+    Rows rows;
+    int kind;
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.golden; }
+
+class PolicyGolden : public PolicyFixture, public ::testing::TestWithParam<GoldenCase> {
+protected:
+    void AddRows(Rows rows) {
+        switch (rows) {
+        case Rows::TwoVideos:
+            dlg.AddVideoFiles({Source("intro.mp4", "abc"), Source("clip.avi", "")});
+            break;
+        case Rows::OnePicture:
+            dlg.AddPictureFiles({Source("logo.jpg", "message digest")});
+            break;
+        case Rows::DeletedRow:
+            // Ids stay consecutive; names keep the numbers they were given.
+            dlg.AddVideoFiles({Source("a.mp4", "gone"), Source("b.avi", ""),
+                               Source("c.mkv", "abcdefghijklmnopqrstuvwxyz")});
+            dlg.m_listVideo.SetItemSelected(0, true);
+            dlg.OnDeleteVideo();
+            dlg.AddVideoFiles({Source("d.视频", "message digest")});
+            break;
+        case Rows::OddExtension:
+            dlg.AddPictureFiles({Source("odd.a&b\"<c>'d", "abc")});
+            break;
+        }
+    }
+};
+
+TEST_P(PolicyGolden, DocumentMatchesItsGoldenFileByteForByte) {
+    const GoldenCase& c = GetParam();
+    AddRows(c.rows);
+    static const char* const kNames[] = {"Policy2.xml", "Policy1.xml", "media_policy.config",
+                                         "picture_policy.config"};
+    EXPECT_EQ(dlg.WritePolicyDocument(c.kind), 1);
+    EXPECT_EQ(ReadAll(work + kNames[c.kind - 1]),
+              ReadAll(std::string(RC_TEST_DATA_DIR) + "/policy/" + c.golden));
+    EXPECT_TRUE(window.Messages().empty());
+
+    // A second build with the same rows writes the same bytes.
+    const std::string first = ReadAll(work + kNames[c.kind - 1]);
+    EXPECT_EQ(dlg.WritePolicyDocument(c.kind), 1);
+    EXPECT_EQ(ReadAll(work + kNames[c.kind - 1]), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, PolicyGolden,
+    ::testing::Values(GoldenCase{"two_videos.Policy2.xml", Rows::TwoVideos, 1},
+                      GoldenCase{"two_videos.media_policy.config", Rows::TwoVideos, 3},
+                      GoldenCase{"one_picture.Policy1.xml", Rows::OnePicture, 2},
+                      GoldenCase{"one_picture.picture_policy.config", Rows::OnePicture, 4},
+                      GoldenCase{"deleted_row.Policy2.xml", Rows::DeletedRow, 1},
+                      GoldenCase{"odd_extension.picture_policy.config", Rows::OddExtension, 4}),
+    [](const auto& info) {
+        std::string name = info.param.golden;
+        for (auto& ch : name) if (ch == '.') ch = '_';
+        return name;
+    });
+
+class Policy : public PolicyFixture, public ::testing::Test {};
+
+TEST_F(Policy, EmptyListWritesNothingAndReturnsZero) {
+    dlg.AddVideoFiles({Source("a.mp4", "a")});
+    EXPECT_EQ(dlg.WritePolicyDocument(2), 0);
+    EXPECT_EQ(dlg.WritePolicyDocument(4), 0);
+    EXPECT_EQ(dlg.WritePolicyDocument(1), 1);
+    EXPECT_EQ(dlg.WritePolicyDocument(3), 1);
+    EXPECT_FALSE(fs::exists(work + "Policy1.xml"));
+    EXPECT_FALSE(fs::exists(work + "picture_policy.config"));
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(Policy, UnreadableSourceFailsWithoutWritingADocument) {
+    const std::string missing = scratch.Path("src/gone.mp4");
+    dlg.AddVideoFiles({Source("a.mp4", "a"), missing});
+    EXPECT_EQ(dlg.WritePolicyDocument(1), -1);
+    EXPECT_EQ(window.Messages(), Texts{"Read " + missing + " fail"});
+    EXPECT_FALSE(fs::exists(work + "Policy2.xml"));
+}
+
+TEST_F(Policy, DocumentThatCannotBeSavedFails) {
+    dlg.AddPictureFiles({Source("a.jpg", "a")});
+    fs::create_directory(work + "Policy1.xml");
+    EXPECT_EQ(dlg.WritePolicyDocument(2), -1);
+    EXPECT_EQ(window.Messages(), Texts{"Write " + work + "Policy1.xml fail"});
+}
+
+TEST_F(Policy, NeverOverwritesAMediaSourceOfTheSameName) {
+    // A video that happens to be called like a document, staged in place.
+    const std::string own = scratch.Write("work/Policy2.xml", "operator's video");
+    dlg.AddVideoFiles({own});
+    ASSERT_EQ(dlg.StageMedia(), 1);
+    EXPECT_EQ(dlg.WritePolicyDocument(1), -1);
+    EXPECT_EQ(window.Messages(), Texts{"Write " + own + " fail"});
+    dlg.RemoveGeneratedFiles();
+    EXPECT_EQ(ReadAll(own), "operator's video");
+}
+
+TEST_F(Policy, SourceChangedBetweenDocumentsIsDigestedAfresh) {
+    const std::string a = Source("a.mp4", "abc");
+    dlg.AddVideoFiles({a});
+    ASSERT_EQ(dlg.WritePolicyDocument(1), 1);
+    scratch.Write("src/a.mp4", "message digest");
+    ASSERT_EQ(dlg.WritePolicyDocument(3), 1);
+    EXPECT_NE(ReadAll(work + "Policy2.xml").find("900150983CD24FB0D6963F7D28E17F72"), std::string::npos);
+    EXPECT_NE(ReadAll(work + "media_policy.config").find("F96B697D7CB7938D525A2F31AAF161D0"), std::string::npos);
+}
+
+TEST_F(Policy, LeftoverDocumentIsReplaced) {
+    scratch.Write("work/media_policy.config", "left by a crashed job");
+    dlg.AddVideoFiles({Source("a.mp4", "abc")});
+    EXPECT_EQ(dlg.WritePolicyDocument(3), 1);
+    EXPECT_NE(ReadAll(work + "media_policy.config").find("900150983CD24FB0D6963F7D28E17F72"),
+              std::string::npos);
+}
+
+}  // namespace
