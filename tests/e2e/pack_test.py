@@ -305,8 +305,10 @@ class CommandLine(Case):
         self.assertNotIn("%", quiet)
         self.assertIn("生成媒体包成功!", quiet)
 
-    def test_missing_workdir_is_created(self):
-        work = os.path.join(self.tmp, "new", "out")
+    def test_missing_workdir_is_created_however_deep(self):
+        # Deeper than an archive name may be long: the archives are named relative to it.
+        work = os.path.join(self.tmp, *[f"folder-level-{i:02d}" for i in range(18)])
+        self.assertGreater(len(work), 300)
         result = run("pack", "--workdir", work, self.media("x.png", 64))
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertEqual(os.listdir(work), ["TavroUpdate.zip"])
