@@ -7,6 +7,7 @@ import base64
 import hashlib
 import io
 import os
+import pty
 import random
 import re
 import shutil
@@ -275,8 +276,39 @@ class CommandLine(Case):
         self.assertEqual(result.stdout.decode(), os.path.join(self.work, "TavroUpdate.zip") + "\n")
         self.assertEqual(self.listing(), ["TavroUpdate.zip"])
 
-    def test_missing_workdir_is_created(self):
-        work = os.path.join(self.tmp, "new", "out")
+    def test_progress_bar_only_on_a_terminal(self):
+        v = self.media("v.mp4", 100)
+
+        def stderr_on_a_terminal(*extra):
+            master, slave = pty.openpty()
+            proc = subprocess.Popen([REELCRATE, "pack", *extra, "--workdir", self.work, v],
+                                    stdout=subprocess.PIPE, stderr=slave)
+            os.close(slave)
+            seen = b""
+            while True:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the terminal is gone once the program ends
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+            os.close(master)
+            self.assertEqual(proc.wait(timeout=60), 0)
+            proc.stdout.close()
+            return seen.decode()
+
+        shown = stderr_on_a_terminal()
+        self.assertIn("100%", shown)
+        self.assertIn("生成媒体包成功!", shown)
+        quiet = stderr_on_a_terminal("--quiet")
+        self.assertNotIn("%", quiet)
+        self.assertIn("生成媒体包成功!", quiet)
+
+    def test_missing_workdir_is_created_however_deep(self):
+        # Deeper than an archive name may be long: the archives are named relative to it.
+        work = os.path.join(self.tmp, *[f"folder-level-{i:02d}" for i in range(18)])
+        self.assertGreater(len(work), 300)
         result = run("pack", "--workdir", work, self.media("x.png", 64))
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertEqual(os.listdir(work), ["TavroUpdate.zip"])

@@ -74,14 +74,17 @@ std::int32_t CPackagerDlg::PackThreadProc(CPackagerDlg* dlg) {
         bundle.Add(PackageNameFor(model.name));
         bundle.Add(DescriptorNameFor(model.name));
     }
+    // The archive by its bare name, like its items: the working folder is current, and
+    // the archive name's length limit then does not depend on the folder's depth.
+    const std::string tempName = std::string(kBundleName) + kBundleTempSuffix;
     int packed = 0;
     {
-        CZipWriter writer(1, -1, 1, tempPath.c_str(), nullptr, d.m_window);
+        CZipWriter writer(1, -1, 1, tempName.c_str(), nullptr, d.m_window);
         packed = writer.PackFiles(&bundle);
     }
     d.m_jobFiles.Add(tempPath);
     if (packed && std::rename(tempPath.c_str(), bundlePath.c_str()) != 0) {
-        d.m_window.ShowMessage("error in closing " + bundlePath + " ***");
+        d.m_window.ShowMessage(FormatText(kWriteFailFormat, bundlePath));
         packed = 0;
     }
     if (!packed) {

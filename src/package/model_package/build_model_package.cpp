@@ -15,7 +15,8 @@ int CPackagerDlg::BuildModelPackage(const char* model) {
         return 0;
     }
 
-    const std::string packagePath = m_szWorkDir + PackageNameFor(model);
+    const std::string packageName = PackageNameFor(model);
+    const std::string packagePath = m_szWorkDir + packageName;
     const std::string manifestPath = m_szWorkDir + kManifestName;
     // Neither may replace a media source or a file this job wrote already.
     for (const auto& path : {packagePath, manifestPath}) {
@@ -25,8 +26,8 @@ int CPackagerDlg::BuildModelPackage(const char* model) {
         }
     }
 
-    // Entries are bare names: the staging step made the working folder current, and
-    // the names inside the package carry no folder.
+    // Bare names, for the archive as for its entries: the staging step made the working
+    // folder current, and the names inside the package carry no folder.
     ZipFileList list;
     if (videos > 0) list.Add(VideoPolicyFileFor(model), kDeviceMediaFolder, kPackageVersion);
     if (pictures > 0) list.Add(PicturePolicyFileFor(model), kDeviceMediaFolder, kPackageVersion);
@@ -36,7 +37,7 @@ int CPackagerDlg::BuildModelPackage(const char* model) {
     list.Add(kManifestName);
 
     const char* password = *kPackagePassword ? kPackagePassword : nullptr;
-    CZipWriter writer(1, -1, 1, packagePath.c_str(), password, m_window);
+    CZipWriter writer(1, -1, 1, packageName.c_str(), password, m_window);
     const int packed = writer.PackWithManifest(&list);
     m_jobFiles.Add(packagePath);
     // The manifest lives on only inside the package.
