@@ -29,7 +29,6 @@ std::string NowText() {
     return text;
 }
 
-
 }  // namespace
 
 int CPackagerDlg::WritePackageDescriptor(const char* model) {
@@ -43,11 +42,16 @@ int CPackagerDlg::WritePackageDescriptor(const char* model) {
     int sealedLength = 0;
     std::string sealedBase64;
     if (!password.empty()) {
-        AesSetKeyText(kSealKey, 128);
-        AesSeal(reinterpret_cast<const unsigned char*>(password.data()), static_cast<int>(password.size()), sealed);
         const int rest = static_cast<int>(password.size()) % 16;
         sealedLength = static_cast<int>(password.size()) + (rest ? 16 - rest : 0);
-        Base64Encode(sealed, static_cast<std::uint32_t>(sealedLength), sealedBase64);
+        // A descriptor with a wrong password would lock the device out of its package.
+        if (AesSetKeyText(kSealKey, 128) != 0 ||
+            AesSeal(reinterpret_cast<const unsigned char*>(password.data()), static_cast<int>(password.size()),
+                    sealed) != 0 ||
+            !Base64Encode(sealed, static_cast<std::uint32_t>(sealedLength), sealedBase64)) {
+            m_window.ShowMessage(FormatText(kWriteFailFormat, descriptorPath));
+            return 0;
+        }
     }
 
     // A descriptor that does not describe the package it sits beside must never ship:
