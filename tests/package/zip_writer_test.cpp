@@ -20,6 +20,7 @@ namespace {
 
 const std::string kData = RC_TEST_DATA_DIR "/archive/";
 const std::string kReadAll = "python3 " RC_TEST_DATA_DIR "/../support/zip_read_all.py";
+const std::string kHeadersAgree = "python3 " RC_TEST_DATA_DIR "/../support/zip_headers_agree.py";
 constexpr const char* kPassword = "qovmt";
 constexpr const char* kDest = "/mnt/flash/mediafiles/";
 
@@ -123,6 +124,7 @@ TEST_F(ZipWriterTest, ModelPackageHoldsItemsInOrderAndTheGoldenManifest) {
     EXPECT_EQ(entries[3].uncompressed, 100000u);
     EXPECT_EQ(entries[3].dosDate, (41u << 25 | 3u << 21 | 4u << 16 | 5u << 11 | 6u << 5 | 4u));
     EXPECT_EQ(entries[5].uncompressed, ReadTextFile("Package.xml").size());
+    EXPECT_TRUE(RunQuietly(kHeadersAgree + " dqk1800s2.0aupdate1.0.0.zip"));
 }
 
 struct ToolCase {

@@ -17,6 +17,7 @@
 #include "dialog/window_layer.h"
 #include "file.h"
 #include "md5.h"
+#include "zip_crypto.h"
 
 namespace {
 
@@ -247,6 +248,14 @@ int CZipWriter::AddFolder(const ZipItem& item, zipFile zf) {
     return whole ? 1 : 0;
 }
 
+std::uint64_t CZipWriter::MaxStoredSize(std::uint64_t size) const {
+    std::uint64_t bound = size;
+    // zlib's worst case for incompressible input (stored blocks).
+    if (m_nLevel != 0) bound += (size >> 12) + (size >> 14) + (size >> 25) + 13;
+    if (m_pszPassword) bound += CZipCrypto::kHeaderSize;
+    return bound;
+}
+
 int CZipWriter::AddFile(const std::string& path, const ZipItem& item, zipFile zf) {
     unsigned char* in = m_inBuffer.get();
     zip_fileinfo info{};
@@ -292,9 +301,13 @@ int CZipWriter::AddFile(const std::string& path, const ZipItem& item, zipFile zf
         }
     }
 
-    const bool large = IsLargeFile(path.c_str()) != 0;
+    // Asked for 64-bit fields, minizip 1.1 puts a zip64 block with zero sizes into the
+    // local header and keeps 32-bit sizes there and in the central header when they
+    // stay below 4 GiB, so the two headers disagree. Ask only when a size can reach 4 GiB.
+    const bool zip64 = IsLargeFile(path.c_str()) != 0 &&
+                       MaxStoredSize(static_cast<std::uint64_t>(st.st_size)) >= 0xffffffffu;
     CEntryWriter entry(zf, m_nLevel, m_pszPassword, in, m_outBuffer.get(), kCopyBufferSize);
-    if (entry.Open(path.c_str(), info, static_cast<std::uint32_t>(crc), large) != ZIP_OK) {
+    if (entry.Open(path.c_str(), info, static_cast<std::uint32_t>(crc), zip64) != ZIP_OK) {
         Show(zipmsg::Format(zipmsg::kOpenEntry, path));
         return 0;
     }
