@@ -135,6 +135,8 @@ struct ToolCase {
     bool accepted;
 };
 
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.label; }
+
 class ZipToolsTest : public ZipWriterTest, public ::testing::WithParamInterface<ToolCase> {};
 
 // Tools we did not write read every entry back (CRC checked), and only with the
@@ -297,6 +299,8 @@ struct FailureCase {
     std::vector<std::string> messages;
     std::vector<std::string> entries;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 
 class ZipFailureTest : public ZipWriterTest, public ::testing::WithParamInterface<FailureCase> {};
 

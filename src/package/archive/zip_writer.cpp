@@ -210,8 +210,10 @@ int CZipWriter::AddFolder(const ZipItem& item, zipFile zf) {
     if (std::find(m_walkStack.begin(), m_walkStack.end(), id) != m_walkStack.end()) return 1;
 
     std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) break;
         std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(std::move(name));
     }
@@ -290,8 +292,12 @@ int CZipWriter::AddFile(const std::string& path, const ZipItem& item, zipFile zf
         // Date and Size only for a file we could also write to.
         CFile exclusive;
         if (exclusive.Open(path, CFile::modeReadWrite)) {
-            record.date = m_clock();
-            record.size = exclusive.GetLength();
+            try {
+                record.size = exclusive.GetLength();
+                record.date = m_clock();
+            } catch (const CFileException&) {
+                record.size.reset();
+            }
         }
         AppendRecord(*m_pManifest, record);
     } else if (m_pszPassword) {
