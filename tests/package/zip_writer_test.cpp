@@ -277,6 +277,10 @@ TEST_F(ZipWriterTest, ArchiveNameGetsZipOnlyWithoutAnyDot) {
     }
     EXPECT_EQ(Pack(nullptr, list, nullptr, false), 0);
     EXPECT_TRUE(window.Messages().empty());
+
+    const std::string tooLong = std::string(252, 'n');  // 256 with ".zip"
+    EXPECT_EQ(Pack(tooLong.c_str(), list, nullptr, false), 0);
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{"name too long: " + tooLong + ".zip"});
 }
 
 TEST_F(ZipWriterTest, PackFilesWritesNoManifest) {
@@ -319,11 +323,17 @@ TEST_P(ZipFailureTest, FailedItemIsReportedAndTheRestGoesIn) {
     EXPECT_EQ(window.Messages(), c.messages);
     EXPECT_EQ(EntryNames("p.zip"), c.entries);
     if (c.entries.back() == "Package.xml") {
-        auto records = Records();
-        ASSERT_EQ(records.size(), 2u);
-        EXPECT_NE(records[0].find(R"(Name="a.txt")"), std::string::npos);
-        EXPECT_NE(records[1].find(R"(Name="b.txt")"), std::string::npos);
+        // One record per entry that went in, in the same order, and no other.
+        std::vector<std::string> recorded, packed;
+        for (const auto& line : Records()) {
+            auto start = line.find("Name=\"") + 6;
+            recorded.push_back(line.substr(start, line.find('"', start) - start));
+        }
+        for (const auto& entry : c.entries)
+            if (entry != "Package.xml") packed.push_back(entry.substr(entry.rfind('/') + 1));
+        EXPECT_EQ(recorded, packed);
     }
+    // Entries after a failed one still carry their own CRC (nothing carried over).
     EXPECT_TRUE(RunQuietly("unzip -t -P qovmt p.zip"));
 }
 
@@ -340,6 +350,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Pipe", [] { ::mkfifo("pipe.mp4", 0644); }, {"pipe.mp4"}, "Package.xml",
                     {"error in opening pipe.mp4 for reading"},
                     {"a.txt", "b.txt", "Package.xml"}},
+        FailureCase{"FileInFolder",
+                    [] {
+                        std::filesystem::create_directories("media");
+                        ::mkfifo("media/a.mp4", 0644);
+                        WriteTextFile("media/b.mp4", "b");
+                    },
+                    {"media"}, "Package.xml", {"error in opening media/a.mp4 for reading"},
+                    {"a.txt", "media/b.mp4", "b.txt", "Package.xml"}},
         FailureCase{"ItemTooLong", nullptr, {kLongName}, "Package.xml",
                     {"name too long: " + kLongName}, {"a.txt", "b.txt", "Package.xml"}},
         FailureCase{"WalkPathTooLong",
