@@ -20,6 +20,7 @@ namespace {
 
 const std::string kData = RC_TEST_DATA_DIR "/archive/";
 const std::string kReadAll = "python3 " RC_TEST_DATA_DIR "/../support/zip_read_all.py";
+const std::string kHeadersAgree = "python3 " RC_TEST_DATA_DIR "/../support/zip_headers_agree.py";
 constexpr const char* kPassword = "qovmt";
 constexpr const char* kDest = "/mnt/flash/mediafiles/";
 
@@ -123,6 +124,7 @@ TEST_F(ZipWriterTest, ModelPackageHoldsItemsInOrderAndTheGoldenManifest) {
     EXPECT_EQ(entries[3].uncompressed, 100000u);
     EXPECT_EQ(entries[3].dosDate, (41u << 25 | 3u << 21 | 4u << 16 | 5u << 11 | 6u << 5 | 4u));
     EXPECT_EQ(entries[5].uncompressed, ReadTextFile("Package.xml").size());
+    EXPECT_TRUE(RunQuietly(kHeadersAgree + " dqk1800s2.0aupdate1.0.0.zip"));
 }
 
 struct ToolCase {
@@ -132,6 +134,8 @@ struct ToolCase {
     std::string command;   // the archive's name is appended
     bool accepted;
 };
+
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.label; }
 
 class ZipToolsTest : public ZipWriterTest, public ::testing::WithParamInterface<ToolCase> {};
 
@@ -273,6 +277,10 @@ TEST_F(ZipWriterTest, ArchiveNameGetsZipOnlyWithoutAnyDot) {
     }
     EXPECT_EQ(Pack(nullptr, list, nullptr, false), 0);
     EXPECT_TRUE(window.Messages().empty());
+
+    const std::string tooLong = std::string(252, 'n');  // 256 with ".zip"
+    EXPECT_EQ(Pack(tooLong.c_str(), list, nullptr, false), 0);
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{"name too long: " + tooLong + ".zip"});
 }
 
 TEST_F(ZipWriterTest, PackFilesWritesNoManifest) {
@@ -296,6 +304,8 @@ struct FailureCase {
     std::vector<std::string> entries;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+
 class ZipFailureTest : public ZipWriterTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ZipFailureTest, FailedItemIsReportedAndTheRestGoesIn) {
@@ -313,11 +323,17 @@ TEST_P(ZipFailureTest, FailedItemIsReportedAndTheRestGoesIn) {
     EXPECT_EQ(window.Messages(), c.messages);
     EXPECT_EQ(EntryNames("p.zip"), c.entries);
     if (c.entries.back() == "Package.xml") {
-        auto records = Records();
-        ASSERT_EQ(records.size(), 2u);
-        EXPECT_NE(records[0].find(R"(Name="a.txt")"), std::string::npos);
-        EXPECT_NE(records[1].find(R"(Name="b.txt")"), std::string::npos);
+        // One record per entry that went in, in the same order, and no other.
+        std::vector<std::string> recorded, packed;
+        for (const auto& line : Records()) {
+            auto start = line.find("Name=\"") + 6;
+            recorded.push_back(line.substr(start, line.find('"', start) - start));
+        }
+        for (const auto& entry : c.entries)
+            if (entry != "Package.xml") packed.push_back(entry.substr(entry.rfind('/') + 1));
+        EXPECT_EQ(recorded, packed);
     }
+    // Entries after a failed one still carry their own CRC (nothing carried over).
     EXPECT_TRUE(RunQuietly("unzip -t -P qovmt p.zip"));
 }
 
@@ -334,6 +350,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Pipe", [] { ::mkfifo("pipe.mp4", 0644); }, {"pipe.mp4"}, "Package.xml",
                     {"error in opening pipe.mp4 for reading"},
                     {"a.txt", "b.txt", "Package.xml"}},
+        FailureCase{"FileInFolder",
+                    [] {
+                        std::filesystem::create_directories("media");
+                        ::mkfifo("media/a.mp4", 0644);
+                        WriteTextFile("media/b.mp4", "b");
+                    },
+                    {"media"}, "Package.xml", {"error in opening media/a.mp4 for reading"},
+                    {"a.txt", "media/b.mp4", "b.txt", "Package.xml"}},
         FailureCase{"ItemTooLong", nullptr, {kLongName}, "Package.xml",
                     {"name too long: " + kLongName}, {"a.txt", "b.txt", "Package.xml"}},
         FailureCase{"WalkPathTooLong",

@@ -17,6 +17,7 @@
 #include "dialog/window_layer.h"
 #include "file.h"
 #include "md5.h"
+#include "zip_crypto.h"
 
 namespace {
 
@@ -209,8 +210,10 @@ int CZipWriter::AddFolder(const ZipItem& item, zipFile zf) {
     if (std::find(m_walkStack.begin(), m_walkStack.end(), id) != m_walkStack.end()) return 1;
 
     std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) break;
         std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(std::move(name));
     }
@@ -247,6 +250,14 @@ int CZipWriter::AddFolder(const ZipItem& item, zipFile zf) {
     return whole ? 1 : 0;
 }
 
+std::uint64_t CZipWriter::MaxStoredSize(std::uint64_t size) const {
+    std::uint64_t bound = size;
+    // zlib's worst case for incompressible input (stored blocks).
+    if (m_nLevel != 0) bound += (size >> 12) + (size >> 14) + (size >> 25) + 13;
+    if (m_pszPassword) bound += CZipCrypto::kHeaderSize;
+    return bound;
+}
+
 int CZipWriter::AddFile(const std::string& path, const ZipItem& item, zipFile zf) {
     unsigned char* in = m_inBuffer.get();
     zip_fileinfo info{};
@@ -281,8 +292,12 @@ int CZipWriter::AddFile(const std::string& path, const ZipItem& item, zipFile zf
         // Date and Size only for a file we could also write to.
         CFile exclusive;
         if (exclusive.Open(path, CFile::modeReadWrite)) {
-            record.date = m_clock();
-            record.size = exclusive.GetLength();
+            try {
+                record.size = exclusive.GetLength();
+                record.date = m_clock();
+            } catch (const CFileException&) {
+                record.size.reset();
+            }
         }
         AppendRecord(*m_pManifest, record);
     } else if (m_pszPassword) {
@@ -292,9 +307,13 @@ int CZipWriter::AddFile(const std::string& path, const ZipItem& item, zipFile zf
         }
     }
 
-    const bool large = IsLargeFile(path.c_str()) != 0;
+    // Asked for 64-bit fields, minizip 1.1 puts a zip64 block with zero sizes into the
+    // local header and keeps 32-bit sizes there and in the central header when they
+    // stay below 4 GiB, so the two headers disagree. Ask only when a size can reach 4 GiB.
+    const bool zip64 = IsLargeFile(path.c_str()) != 0 &&
+                       MaxStoredSize(static_cast<std::uint64_t>(st.st_size)) >= 0xffffffffu;
     CEntryWriter entry(zf, m_nLevel, m_pszPassword, in, m_outBuffer.get(), kCopyBufferSize);
-    if (entry.Open(path.c_str(), info, static_cast<std::uint32_t>(crc), large) != ZIP_OK) {
+    if (entry.Open(path.c_str(), info, static_cast<std::uint32_t>(crc), zip64) != ZIP_OK) {
         Show(zipmsg::Format(zipmsg::kOpenEntry, path));
         return 0;
     }

@@ -89,6 +89,8 @@ private:
     int AddFile(const std::string& path, const ZipItem& item, zipFile zf);
     int AddFolder(const ZipItem& item, zipFile zf);
     bool AllocateBuffers();
+    // Largest entry data a file of this size can give (compressed, encrypted).
+    std::uint64_t MaxStoredSize(std::uint64_t size) const;
     void Show(const std::string& text);
 
     IMessageSink& m_sink;
