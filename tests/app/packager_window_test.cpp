@@ -80,11 +80,11 @@ QString MakeFile(const QDir& dir, const QString& name, int size = 1000) {
     return file.fileName();
 }
 
-// Arranges for inspect to see the next modal dialog once it runs, then closes it.
-void OnNextModal(std::function<void(QWidget*)> inspect) {
-    QTimer::singleShot(0, [inspect = std::move(inspect)] {
+// Arranges for examine to see the next modal dialog once it runs, then closes it.
+void OnNextModal(std::function<void(QWidget*)> examine) {
+    QTimer::singleShot(0, [examine = std::move(examine)] {
         QWidget* modal = QApplication::activeModalWidget();
-        inspect(modal);
+        examine(modal);
         if (modal != nullptr) modal->close();
     });
 }

@@ -9,7 +9,7 @@
 #include "archive/zip_writer.h"
 #include "support/recording_window.h"
 #include "support/scratch_dir.h"
-#include "support/zip_inspect.h"
+#include "support/zip_entries.h"
 
 namespace {
 
