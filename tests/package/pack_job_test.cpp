@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <minizip/unzip.h>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dialog/packager_dlg.h"
 #include "models/device_model.h"
 #include "support/recording_window.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,15 +21,6 @@ using Texts = std::vector<std::string>;
 
 constexpr const char* kSucceeded = "生成媒体包成功!";
 constexpr const char* kFailed = "生成媒体包失败!";
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 Texts EntryNames(const fs::path& zip) {
     Texts names;
@@ -77,25 +67,14 @@ private:
 class PackJob : public ::testing::Test {
 protected:
     void SetUp() override {
-        cwd = fs::current_path();
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        root = fs::temp_directory_path() / ("reelcrate-job-" + name);
-        fs::remove_all(root);
-        fs::create_directories(root / "src");
-        fs::create_directories(root / "work");
-        work = root / "work";
+        work = scratch.Path("work");
+        fs::create_directory(work);
         ASSERT_TRUE(dlg.SetWorkDir(work.string()));
     }
-    void TearDown() override {
-        dlg.WaitForJob();
-        fs::current_path(cwd);
-        fs::remove_all(root);
-    }
+    void TearDown() override { dlg.WaitForJob(); }
 
     std::string Source(const std::string& name, const std::string& bytes) {
-        WriteAll(root / "src" / name, bytes);
-        return (root / "src" / name).string();
+        return scratch.Write("src/" + name, bytes);
     }
     void RunJob() {
         dlg.OnPack();
@@ -108,7 +87,8 @@ protected:
         return names;
     }
 
-    fs::path cwd, root, work;
+    CTempFolder scratch;
+    fs::path work;
     GatedWindow window;
     CPackagerDlg dlg{window};
 };

@@ -53,7 +53,7 @@ protected:
     // Manifest lines after the declaration.
     std::vector<std::string> Records(const std::string& manifest = "Package.xml") {
         std::vector<std::string> lines;
-        std::string text = ReadTextFile(manifest), line;
+        std::string text = ReadAll(manifest), line;
         for (char c : text) {
             if (c != '\n') {
                 line += c;
@@ -85,11 +85,11 @@ ZipFileList MediaList(std::initializer_list<const char*> names) {
 
 // The per-model list: policy documents, media, "Package.xml" last.
 TEST_F(ZipWriterTest, ModelPackageHoldsItemsInOrderAndTheGoldenManifest) {
-    WriteTextFile("Policy2.xml", "<videos/>\n");
-    WriteTextFile("Policy1.xml", "<pictures/>\n");
-    WriteTextFile("TavroVideo0.mp4", "");
-    WriteTextFile("TavroVideo1.avi", std::string(100000, 'v'));
-    WriteTextFile("TavroPicture0.jpg", "jpeg bytes");
+    WriteAll("Policy2.xml", "<videos/>\n");
+    WriteAll("Policy1.xml", "<pictures/>\n");
+    WriteAll("TavroVideo0.mp4", "");
+    WriteAll("TavroVideo1.avi", std::string(100000, 'v'));
+    WriteAll("TavroPicture0.jpg", "jpeg bytes");
     // 2021-03-04 05:06:08 UTC as the media's last-write time.
     const timeval times[2] = {{1614834368, 0}, {1614834368, 0}};
     ASSERT_EQ(::utimes("TavroVideo1.avi", times), 0);
@@ -100,7 +100,7 @@ TEST_F(ZipWriterTest, ModelPackageHoldsItemsInOrderAndTheGoldenManifest) {
     ASSERT_EQ(Pack("dqk1800s2.0aupdate1.0.0.zip", list), 1);
     EXPECT_TRUE(window.Messages().empty());
 
-    EXPECT_EQ(ReadTextFile("Package.xml"), ReadTextFile(kData + "model_manifest.xml"));
+    EXPECT_EQ(ReadAll("Package.xml"), ReadAll(kData + "model_manifest.xml"));
 
     std::vector<ZipEntryInfo> entries;
     ASSERT_TRUE(ReadZipEntries("dqk1800s2.0aupdate1.0.0.zip", entries));
@@ -123,7 +123,7 @@ TEST_F(ZipWriterTest, ModelPackageHoldsItemsInOrderAndTheGoldenManifest) {
     EXPECT_EQ(entries[2].compressed, 12u + 2u);
     EXPECT_EQ(entries[3].uncompressed, 100000u);
     EXPECT_EQ(entries[3].dosDate, (41u << 25 | 3u << 21 | 4u << 16 | 5u << 11 | 6u << 5 | 4u));
-    EXPECT_EQ(entries[5].uncompressed, ReadTextFile("Package.xml").size());
+    EXPECT_EQ(entries[5].uncompressed, ReadAll("Package.xml").size());
     EXPECT_TRUE(RunQuietly(kHeadersAgree + " dqk1800s2.0aupdate1.0.0.zip"));
 }
 
@@ -143,9 +143,9 @@ class ZipToolsTest : public ZipWriterTest, public ::testing::WithParamInterface<
 // right password.
 TEST_P(ZipToolsTest, ToolsReadTheArchive) {
     const ToolCase& c = GetParam();
-    WriteTextFile("a.txt", "alpha alpha alpha alpha\n");
-    WriteTextFile("empty.bin", "");
-    WriteTextFile("b.bin", RandomBytes(300000));
+    WriteAll("a.txt", "alpha alpha alpha alpha\n");
+    WriteAll("empty.bin", "");
+    WriteAll("b.bin", RandomBytes(300000));
     ASSERT_EQ(Pack("t.zip", MediaList({"a.txt", "empty.bin", "b.bin"}), c.password, true, c.level), 1);
     EXPECT_EQ(RunQuietly(c.command + " t.zip"), c.accepted) << c.command;
 
@@ -200,8 +200,8 @@ private:
 };
 
 TEST_F(ZipWriterTest, ReadOnlyFileIsRecordedWithoutDateAndSize) {
-    WriteTextFile("ro.mp4", "");
-    WriteTextFile("rw.mp4", "");
+    WriteAll("ro.mp4", "");
+    WriteAll("rw.mp4", "");
     CReadOnlyFile readOnly("ro.mp4");
     if (!readOnly.Usable()) GTEST_SKIP() << "cannot make a file read-only for root here";
     ASSERT_EQ(Pack("p.zip", MediaList({"ro.mp4", "rw.mp4"})), 1);
@@ -214,9 +214,9 @@ TEST_F(ZipWriterTest, ReadOnlyFileIsRecordedWithoutDateAndSize) {
 TEST_F(ZipWriterTest, FolderItemAddsItsFilesAndSubfolders) {
     std::filesystem::create_directories("media/sub");
     std::filesystem::create_directories("media/empty");
-    WriteTextFile("media/z.txt", "z");
-    WriteTextFile("media/a.txt", "a");
-    WriteTextFile("media/sub/b.txt", "b");
+    WriteAll("media/z.txt", "z");
+    WriteAll("media/a.txt", "a");
+    WriteAll("media/sub/b.txt", "b");
     ASSERT_EQ(Pack("p.zip", MediaList({"media"})), 1);
     EXPECT_EQ(EntryNames("p.zip"),
               (std::vector<std::string>{"media/a.txt", "media/sub/b.txt", "media/z.txt", "Package.xml"}));
@@ -228,8 +228,8 @@ TEST_F(ZipWriterTest, FolderItemAddsItsFilesAndSubfolders) {
 }
 
 TEST_F(ZipWriterTest, NameHoldingPackageXmlIsPackedButNotRecorded) {
-    WriteTextFile("OldPackage.xml.bak", "old");
-    WriteTextFile("a.txt", "a");
+    WriteAll("OldPackage.xml.bak", "old");
+    WriteAll("a.txt", "a");
     ASSERT_EQ(Pack("p.zip", MediaList({"OldPackage.xml.bak", "a.txt"})), 1);
     EXPECT_EQ(EntryNames("p.zip"), (std::vector<std::string>{"OldPackage.xml.bak", "a.txt", "Package.xml"}));
     ASSERT_EQ(Records().size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(ZipWriterTest, NameHoldingPackageXmlIsPackedButNotRecorded) {
 
 // A quote switches the delimiters; every '&' is escaped, "&#x" included.
 TEST_F(ZipWriterTest, AttributeValuesAreEscaped) {
-    WriteTextFile("a&b.mp4", "");
+    WriteAll("a&b.mp4", "");
     ZipFileList list;
     list.Add("a&b.mp4", "say \"hi\" & <go>", "1&#x41;");
     list.Add("Package.xml");
@@ -248,9 +248,9 @@ TEST_F(ZipWriterTest, AttributeValuesAreEscaped) {
 }
 
 TEST_F(ZipWriterTest, ExistingArchiveIsReplacedAndModeTwoAddsToIt) {
-    WriteTextFile("a.txt", "a");
-    WriteTextFile("b.txt", "b");
-    WriteTextFile("p.zip", std::string(200000, 'x'));
+    WriteAll("a.txt", "a");
+    WriteAll("b.txt", "b");
+    WriteAll("p.zip", std::string(200000, 'x'));
     ZipFileList first;
     first.Add("a.txt");
     ASSERT_EQ(Pack("p.zip", first, nullptr, false), 1);
@@ -265,7 +265,7 @@ TEST_F(ZipWriterTest, ExistingArchiveIsReplacedAndModeTwoAddsToIt) {
 }
 
 TEST_F(ZipWriterTest, ArchiveNameGetsZipOnlyWithoutAnyDot) {
-    WriteTextFile("a.txt", "a");
+    WriteAll("a.txt", "a");
     std::filesystem::create_directories("out.d");
     ZipFileList list;
     list.Add("a.txt");
@@ -284,12 +284,12 @@ TEST_F(ZipWriterTest, ArchiveNameGetsZipOnlyWithoutAnyDot) {
 }
 
 TEST_F(ZipWriterTest, PackFilesWritesNoManifest) {
-    WriteTextFile("a.txt", "a");
-    WriteTextFile("Package.xml", "stale");
+    WriteAll("a.txt", "a");
+    WriteAll("Package.xml", "stale");
     ZipFileList list;
     list.Add("a.txt");
     ASSERT_EQ(Pack("b.zip", list, nullptr, false), 1);
-    EXPECT_EQ(ReadTextFile("Package.xml"), "stale");
+    EXPECT_EQ(ReadAll("Package.xml"), "stale");
     EXPECT_EQ(EntryNames("b.zip"), std::vector<std::string>{"a.txt"});
 }
 
@@ -310,8 +310,8 @@ class ZipFailureTest : public ZipWriterTest, public ::testing::WithParamInterfac
 
 TEST_P(ZipFailureTest, FailedItemIsReportedAndTheRestGoesIn) {
     const FailureCase& c = GetParam();
-    WriteTextFile("a.txt", "a");
-    WriteTextFile("b.txt", "b");
+    WriteAll("a.txt", "a");
+    WriteAll("b.txt", "b");
     if (c.setup) c.setup();
     ZipFileList list;
     list.Add("a.txt", kDest, "1.0.0");
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         std::filesystem::create_directories("media");
                         ::mkfifo("media/a.mp4", 0644);
-                        WriteTextFile("media/b.mp4", "b");
+                        WriteAll("media/b.mp4", "b");
                     },
                     {"media"}, "Package.xml", {"error in opening media/a.mp4 for reading"},
                     {"a.txt", "media/b.mp4", "b.txt", "Package.xml"}},
@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"WalkPathTooLong",
                     [] {
                         std::filesystem::create_directories(kDeepFolder);
-                        WriteTextFile(kDeepFile, "f");
+                        WriteAll(kDeepFile, "f");
                     },
                     {kDeepFolder}, "Package.xml", {"name too long: " + kDeepFile},
                     {"a.txt", "b.txt", "Package.xml"}},
@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A full disk: the failed write is reported once and the pack fails.
 TEST_F(ZipWriterTest, FailedWriteIsReportedOnceAndFailsThePack) {
-    WriteTextFile("big.bin", RandomBytes(2 << 20));
+    WriteAll("big.bin", RandomBytes(2 << 20));
     std::filesystem::create_symlink("/dev/full", "full.zip");
     ZipFileList list;
     list.Add("big.bin");

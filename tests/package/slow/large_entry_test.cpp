@@ -30,10 +30,10 @@ TEST_P(LargeEntryTest, ToolsReadEntriesBeyondFourGiB) {
     const char* password = GetParam();
     CScratchDir dir;
     CRecordingWindow window;
-    WriteTextFile("small.txt", "small\n");
+    WriteAll("small.txt", "small\n");
     MakeSparseFile("three.bin", off_t{3} << 30);
     MakeSparseFile("five.bin", off_t{5} << 30);
-    WriteTextFile("after.txt", "after\n");
+    WriteAll("after.txt", "after\n");
     ZipFileList list;
     for (const char* name : {"small.txt", "three.bin", "five.bin", "after.txt"})
         list.Add(name, "/mnt/flash/mediafiles/", "1.0.0");
@@ -43,7 +43,7 @@ TEST_P(LargeEntryTest, ToolsReadEntriesBeyondFourGiB) {
     ASSERT_EQ(writer.PackWithManifest(&list), 1);
     EXPECT_TRUE(window.Messages().empty());
 
-    const std::string manifest = ReadTextFile("Package.xml");
+    const std::string manifest = ReadAll("Package.xml");
     EXPECT_NE(manifest.find("Name=\"three.bin\""), std::string::npos);
     EXPECT_NE(manifest.find("Size=\"3221225472\""), std::string::npos);
     EXPECT_NE(manifest.find("Size=\"5368709120\""), std::string::npos);

@@ -48,3 +48,8 @@ inline std::string ReadAll(const std::string& path) {
     if (!in) return "<missing>";
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Replaces the file's content (the folder must exist).
+inline void WriteAll(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
