@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console_window.h"
+#include "dialog/media_name.h"
 #include "dialog/packager_dlg.h"
 #include "models/device_model.h"
 
@@ -60,22 +61,6 @@ std::set<std::string> FilterExtensions(const std::string& filter) {
     return extensions;
 }
 
-// The extension as the add handlers see it: the last of the file name's pieces
-// between dots, empty pieces dropped, when there are at least two; lower case.
-std::string ExtensionOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::vector<std::string> pieces;
-    std::size_t from = 0;
-    while (from <= name.size()) {
-        auto dot = name.find('.', from);
-        if (dot == std::string::npos) dot = name.size();
-        if (dot > from) pieces.push_back(name.substr(from, dot - from));
-        from = dot + 1;
-    }
-    return pieces.size() < 2 ? std::string() : Lower(pieces.back());
-}
-
 // 0 parsed, else the exit status of a usage error.
 int Parse(int argc, char** argv, PackArgs& args) {
     static const auto videos = FilterExtensions(CPackagerDlg::kVideoFilter);
@@ -105,7 +90,7 @@ int Parse(int argc, char** argv, PackArgs& args) {
         } else if (options && word.size() > 1 && word[0] == '-') {
             return UsageError("unknown option " + word);
         } else {
-            const std::string extension = ExtensionOf(word);
+            const std::string extension = Lower(ExtensionOf(word));
             if (!extension.empty() && videos.count(extension))
                 args.media.push_back({ListKind::Video, word});
             else if (!extension.empty() && pictures.count(extension))

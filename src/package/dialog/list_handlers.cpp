@@ -1,27 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "dialog/media_name.h"
 #include "dialog/packager_dlg.h"
 #include "dialog/texts.h"
 
 namespace {
-
-// The extension of the file-name part: split at '.', empty pieces dropped, the last
-// piece when there are at least two. A dot in a folder name never counts, so a
-// generated name can never point into another folder.
-std::string ExtensionOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        auto dot = name.find('.', start);
-        if (dot == std::string::npos) dot = name.size();
-        if (dot > start) pieces.push_back(name.substr(start, dot - start));
-        start = dot + 1;
-    }
-    return pieces.size() >= 2 ? pieces.back() : std::string();
-}
 
 void AddFiles(IWindowLayer& window, CMediaList& list, const char* prefix,
               const std::vector<std::string>& paths) {
