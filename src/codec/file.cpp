@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "write_fully.h"
+
 CFileException::CFileException(std::string path, int errorNumber)
     : std::runtime_error(path + ": " + std::strerror(errorNumber)),
       m_path(std::move(path)),
@@ -68,16 +70,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count) {
 }
 
 void CFile::Write(const void* buffer, std::size_t count) {
-    auto* p = static_cast<const unsigned char*>(buffer);
-    while (count > 0) {
-        ssize_t n = ::write(m_fd, p, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw CFileException(m_path, errno);
-        }
-        p += n;
-        count -= static_cast<std::size_t>(n);
-    }
+    if (!WriteFully(m_fd, buffer, count)) throw CFileException(m_path, errno);
 }
 
 std::uint64_t CFile::GetLength() const {

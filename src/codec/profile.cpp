@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "write_fully.h"
+
 namespace {
 
 enum class Load { kLoaded, kMissing, kFailed };
@@ -62,21 +64,6 @@ struct Fd {
     }
 };
 
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Replaces the file at path by content: a temporary file beside it is written whole,
 // then renamed over it, so a failure at any point leaves the old file as it was.
 int ReplaceFile(const char* path, const std::string& content) {
@@ -104,7 +91,7 @@ int ReplaceFile(const char* path, const std::string& content) {
     // A replaced file keeps its permissions; a new one gets the usual 0666 less umask.
     if (exists) ::fchmod(tmp.fd, st.st_mode & 07777);
 
-    bool written = WriteAll(tmp.fd, content);
+    bool written = WriteFully(tmp.fd, content.data(), content.size());
     if (::close(tmp.Release()) != 0) written = false;
     if (!written) {
         std::fputs("Fwrite error\n", stderr);

@@ -9,6 +9,7 @@
 #include "dialog/packager_dlg.h"
 #include "dialog/texts.h"
 #include "models/device_model.h"
+#include "write_fully.h"
 
 namespace {
 
@@ -35,19 +36,6 @@ private:
 // Big enough that system calls cost little, fixed so memory does not grow with the media.
 constexpr std::size_t kCopyBlock = 1 << 20;
 
-bool WriteAll(int fd, const char* data, std::size_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, data, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool CopyThroughBuffer(int in, int out) {
     auto buffer = std::make_unique<char[]>(kCopyBlock);
     for (;;) {
@@ -57,7 +45,7 @@ bool CopyThroughBuffer(int in, int out) {
             return false;
         }
         if (n == 0) return true;
-        if (!WriteAll(out, buffer.get(), static_cast<std::size_t>(n))) return false;
+        if (!WriteFully(out, buffer.get(), static_cast<std::size_t>(n))) return false;
     }
 }
 
