@@ -21,7 +21,6 @@ public:
     static std::array<unsigned char, kHeaderSize> MakeHeader(std::uint32_t crc);
 
 private:
-    unsigned char StreamByte() const;
     void UpdateKeys(unsigned char plain);
 
     std::uint32_t m_keys[3];
