@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
 
 #include "console_window.h"
+#include "dialog/filter_text.h"
 #include "dialog/media_name.h"
 #include "dialog/packager_dlg.h"
 #include "models/device_model.h"
@@ -36,35 +36,8 @@ int UsageError(const std::string& what) {
     return 2;
 }
 
-std::string Lower(std::string text) {
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-// Extensions (lower case, no dot) that a file-dialog filter text names:
-// "description|*.a;*.b;||".
-std::set<std::string> FilterExtensions(const std::string& filter) {
-    std::set<std::string> extensions;
-    const auto bar = filter.find('|');
-    if (bar == std::string::npos) return extensions;
-    const auto end = filter.find('|', bar + 1);
-    const std::string patterns = filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
-    std::size_t from = 0;
-    while (from < patterns.size()) {
-        auto semi = patterns.find(';', from);
-        if (semi == std::string::npos) semi = patterns.size();
-        const std::string pattern = patterns.substr(from, semi - from);
-        if (pattern.rfind("*.", 0) == 0 && pattern.size() > 2) extensions.insert(Lower(pattern.substr(2)));
-        from = semi + 1;
-    }
-    return extensions;
-}
-
 // 0 parsed, else the exit status of a usage error.
 int Parse(int argc, char** argv, PackArgs& args) {
-    static const auto videos = FilterExtensions(CPackagerDlg::kVideoFilter);
-    static const auto pictures = FilterExtensions(CPackagerDlg::kPictureFilter);
     bool options = true;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
@@ -90,10 +63,10 @@ int Parse(int argc, char** argv, PackArgs& args) {
         } else if (options && word.size() > 1 && word[0] == '-') {
             return UsageError("unknown option " + word);
         } else {
-            const std::string extension = Lower(ExtensionOf(word));
-            if (!extension.empty() && videos.count(extension))
+            const std::string extension = ExtensionOf(word);
+            if (FilterNamesExtension(CPackagerDlg::kVideoFilter, extension))
                 args.media.push_back({ListKind::Video, word});
-            else if (!extension.empty() && pictures.count(extension))
+            else if (FilterNamesExtension(CPackagerDlg::kPictureFilter, extension))
                 args.media.push_back({ListKind::Picture, word});
             else
                 return UsageError(word + ": not a video or picture file (name it with --video or --picture)");
