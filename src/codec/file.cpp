@@ -61,6 +61,12 @@ bool CFile::Open(const std::string& path, unsigned flags) noexcept {
     return true;
 }
 
+void CFile::Attach(int fd, const std::string& path) noexcept {
+    Abort();
+    m_fd = fd;
+    m_path = path;
+}
+
 std::size_t CFile::Read(void* buffer, std::size_t count) {
     for (;;) {
         ssize_t n = ::read(m_fd, buffer, count);

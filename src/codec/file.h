@@ -28,6 +28,8 @@ public:
     CFile& operator=(CFile&& other) noexcept;
 
     bool Open(const std::string& path, unsigned flags) noexcept;
+    // Takes ownership of a descriptor opened elsewhere (closing any held one).
+    void Attach(int fd, const std::string& path) noexcept;
     bool IsOpen() const noexcept { return m_fd >= 0; }
     const std::string& GetFilePath() const noexcept { return m_path; }
     int Handle() const noexcept { return m_fd; }

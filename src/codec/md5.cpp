@@ -204,3 +204,9 @@ std::string MD5Buffer(const void* data, std::size_t length) {
     }
     return md5.Final();
 }
+
+std::string MD5ToUpper(std::string digest) {
+    for (auto& c : digest)
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    return digest;
+}

@@ -31,3 +31,5 @@ std::string MD5File(const std::string& path);
 // Digest from the file's current position to its end; throws CFileException.
 std::string MD5OfFile(CFile& file);
 std::string MD5Buffer(const void* data, std::size_t length);
+// A digest text in upper case, the form the packages record.
+std::string MD5ToUpper(std::string digest);

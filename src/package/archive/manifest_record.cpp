@@ -1,8 +1,8 @@
 #include "manifest_record.h"
 
-#include <algorithm>
-#include <cctype>
 #include <tinyxml.h>
+
+#include "md5.h"
 
 std::unique_ptr<TiXmlDocument> NewManifest() {
     auto doc = std::make_unique<TiXmlDocument>();
@@ -28,13 +28,10 @@ TiXmlElement* AppendRecord(TiXmlDocument& doc, const ManifestRecord& rec) {
     auto* element = new TiXmlElement("File");
     doc.LinkEndChild(element);
     RecordPath split = SplitRecordPath(rec.path);
-    std::string md5 = rec.md5;
-    std::transform(md5.begin(), md5.end(), md5.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     element->SetAttribute("Name", split.name);
     element->SetAttribute("Src", split.src);
     element->SetAttribute("Dest", rec.dest);
-    element->SetAttribute("MD5", md5);
+    element->SetAttribute("MD5", MD5ToUpper(rec.md5));
     element->SetAttribute("Ver", rec.ver);
     if (rec.date) element->SetAttribute("Date", FormatRecordDate(*rec.date));
     // Text form: the true length also at 2 GiB and beyond (same digits below).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class TiXmlDocument;
@@ -8,3 +9,5 @@ class TiXmlDocument;
 // failed write or a failed close (full disk) is reported: TiXmlDocument::SaveFile(name)
 // ignores the close. Returns false when the file is not complete.
 bool SaveXmlDocument(const TiXmlDocument& doc, const std::string& path);
+// The same onto a stream opened for writing; the stream is closed in every case.
+bool SaveXmlDocument(const TiXmlDocument& doc, std::FILE* file);

@@ -1,11 +1,11 @@
 // The descriptor that travels beside each model's update package: what the package
 // is (name, size, date, digest, model) and its zip password in sealed form.
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
 #include "aes.h"
+#include "archive/manifest_record.h"
 #include "base64.h"
 #include "dialog/packager_dlg.h"
 #include "dialog/texts.h"
@@ -19,15 +19,6 @@ namespace {
 
 constexpr const char* kSection = "Package";
 constexpr const char* kSealKey = "7c3a9d2e5b8f1046";
-
-std::string NowText() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
 
 }  // namespace
 
@@ -59,14 +50,13 @@ int CPackagerDlg::WritePackageDescriptor(const char* model) {
     std::string digest;
     std::uint64_t length = 0;
     try {
-        digest = MD5File(packagePath);
         CFile package(packagePath, CFile::modeRead);
         length = package.GetLength();
+        digest = MD5ToUpper(MD5OfFile(package));
     } catch (const CFileException&) {
         m_window.ShowMessage(FormatText(kReadFailFormat, packagePath));
         return 0;
     }
-    for (auto& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
     // Written from scratch: a leftover of an interrupted job is replaced, not merged.
     if (!m_jobFiles.MayWrite(descriptorPath)) {
@@ -76,7 +66,7 @@ int CPackagerDlg::WritePackageDescriptor(const char* model) {
     m_jobFiles.Remove(descriptorPath);
 
     const std::string size = std::to_string(length);
-    const std::string date = NowText();
+    const std::string date = FormatRecordDate(std::time(nullptr));
     struct Value {
         const char* key;
         std::string text;

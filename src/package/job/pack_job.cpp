@@ -52,7 +52,6 @@ std::int32_t CPackagerDlg::PackThreadProc(CPackagerDlg* dlg) {
         return 0;
     };
 
-    d.m_jobFiles.Clear();
     if (!d.StageMedia()) return fail(false);
 
     for (int kind = 1; kind <= 4; ++kind)

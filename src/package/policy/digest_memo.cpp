@@ -1,7 +1,5 @@
 #include "policy/digest_memo.h"
 
-#include <algorithm>
-#include <cctype>
 #include <sys/stat.h>
 
 #include "md5.h"
@@ -21,9 +19,7 @@ std::string CDigestMemo::Digest(const std::string& path) {
         auto it = m_digests.find(before);
         if (it != m_digests.end()) return it->second;
     }
-    std::string digest = MD5File(path);
-    std::transform(digest.begin(), digest.end(), digest.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::string digest = MD5ToUpper(MD5File(path));
     // Kept only when the file did not change while it was read.
     Key after;
     if (known && KeyOf(path, after) && after == before) m_digests.emplace(before, digest);

@@ -1,10 +1,10 @@
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <tinyxml.h>
 #include <unistd.h>
 #include <vector>
 
+#include "archive/xml_save.h"
 #include "file_error.h"
 #include "dialog/packager_dlg.h"
 #include "dialog/texts.h"
@@ -26,10 +26,6 @@ constexpr PolicyKind kPolicyKinds[] = {
     {"Policy1.xml", false, "pic", 200000, 0, "pic_play", 2},
     {"media_policy.config", true, "media", 100000, 100, "media_play", 1},
     {"picture_policy.config", false, "pic", 200000, 0, "pic_play", 2},
-};
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 }  // namespace
@@ -86,16 +82,14 @@ int CPackagerDlg::WritePolicyDocument(int kind) {
     // Saved through a stream we close ourselves: a failed close means lost data.
     // A leftover of an earlier job is replaced; a media source is never overwritten.
     const std::string path = m_szWorkDir + k.fileName;
-    int fd = m_jobFiles.OpenForWriting(path, true);
-    std::unique_ptr<std::FILE, FileCloser> out(fd >= 0 ? ::fdopen(fd, "wb") : nullptr);
+    const int fd = m_jobFiles.OpenForWriting(path, true);
+    std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!out) {
         if (fd >= 0) ::close(fd);
         m_window.ShowMessage(FormatText(kWriteFailFormat, path));
         return -1;
     }
-    bool saved = doc.SaveFile(out.get());
-    saved = std::fclose(out.release()) == 0 && saved;
-    if (!saved) {
+    if (!SaveXmlDocument(doc, out)) {
         m_jobFiles.Remove(path);
         m_window.ShowMessage(FormatText(kWriteFailFormat, path));
         return -1;

@@ -12,13 +12,6 @@ bool CJobFiles::IdOfPath(const std::string& path, FileId& id) {
     return true;
 }
 
-bool CJobFiles::IdOfFd(int fd, FileId& id) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    id = {st.st_dev, st.st_ino};
-    return true;
-}
-
 void CJobFiles::Clear() {
     std::lock_guard lock(m_mutex);
     m_written.clear();
@@ -38,14 +31,6 @@ bool CJobFiles::IsProtected(const std::string& path) const {
 bool CJobFiles::Add(const std::string& path) {
     FileId id;
     if (!IdOfPath(path, id)) return false;
-    std::lock_guard lock(m_mutex);
-    m_written.insert(id);
-    return true;
-}
-
-bool CJobFiles::AddOpen(int fd) {
-    FileId id;
-    if (!IdOfFd(fd, id)) return false;
     std::lock_guard lock(m_mutex);
     m_written.insert(id);
     return true;

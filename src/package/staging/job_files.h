@@ -33,8 +33,6 @@ public:
 
     // Records a file the job has just written. False when path does not exist.
     bool Add(const std::string& path);
-    // The same for a file open on descriptor fd.
-    bool AddOpen(int fd);
     // Whether path names a file this job wrote.
     bool Contains(const std::string& path) const;
     bool Contains(const FileId& id) const;
@@ -56,7 +54,6 @@ public:
     int Remove(const std::string& path);
 
     static bool IdOfPath(const std::string& path, FileId& id);
-    static bool IdOfFd(int fd, FileId& id);
 
 private:
     mutable std::mutex m_mutex;

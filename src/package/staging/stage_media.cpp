@@ -9,29 +9,10 @@
 #include "dialog/packager_dlg.h"
 #include "dialog/texts.h"
 #include "models/device_model.h"
+#include "file.h"
 #include "write_fully.h"
 
 namespace {
-
-// Closes the descriptor it holds; Close() reports a failed close (data not written).
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    bool Close() {
-        int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // Big enough that system calls cost little, fixed so memory does not grow with the media.
 constexpr std::size_t kCopyBlock = 1 << 20;
@@ -75,22 +56,30 @@ void CPackagerDlg::ProtectRowSources() {
 
 int CPackagerDlg::CopyMediaFile(std::string source, std::string destination) {
     // Only regular files: a FIFO or a device would block or never end.
-    CFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    CFile in;
+    if (int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) in.Attach(fd, source);
     struct stat st {};
-    if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!in.IsOpen() || ::fstat(in.Handle(), &st) != 0 || !S_ISREG(st.st_mode)) {
         m_window.ShowMessage(FormatText(kOpenFailFormat, source));
         return 0;
     }
     // Refuses the source itself (any spelling), another row's source and a copy this
     // job has already made under the same name.
-    CFd out(m_jobFiles.OpenForWriting(destination, false));
-    if (out.Get() < 0) {
+    const int fd = m_jobFiles.OpenForWriting(destination, false);
+    if (fd < 0) {
         m_window.ShowMessage(FormatText(kOpenFailFormat, destination));
         return 0;
     }
+    CFile out;
+    out.Attach(fd, destination);
     // A copy that stops half-way fails; the clean-up removes what was written.
-    if (!CopyContent(in.Get(), out.Get())) return 0;
-    return out.Close() ? 1 : 0;
+    if (!CopyContent(in.Handle(), out.Handle())) return 0;
+    try {
+        out.Close();
+    } catch (const CFileException&) {
+        return 0;
+    }
+    return 1;
 }
 
 int CPackagerDlg::StageMedia() {
