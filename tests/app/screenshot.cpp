@@ -31,12 +31,12 @@ int main(int argc, char** argv) {
     CPackagerWindow window;
     window.SetWorkDir("/home/operator/发布");
     CPackagerDlg& dlg = window.Dialog();
-    AddRow(dlg.m_listVideo, "TavroVideo0.mp4", "/home/operator/素材/开场动画.mp4");
-    AddRow(dlg.m_listVideo, "TavroVideo1.avi", "/home/operator/素材/menu loop.avi");
-    AddRow(dlg.m_listVideo, "TavroVideo2.MKV", "/home/operator/素材/2021.展会/产品介绍.MKV");
-    AddRow(dlg.m_listPicture, "TavroPicture0.png", "/home/operator/图片/logo.png");
-    AddRow(dlg.m_listPicture, "TavroPicture1.jpg", "/home/operator/图片/门店海报.jpg");
-    dlg.m_listVideo.SetItemSelected(1, true);
+    AddRow(dlg.VideoList(), "TavroVideo0.mp4", "/home/operator/素材/开场动画.mp4");
+    AddRow(dlg.VideoList(), "TavroVideo1.avi", "/home/operator/素材/menu loop.avi");
+    AddRow(dlg.VideoList(), "TavroVideo2.MKV", "/home/operator/素材/2021.展会/产品介绍.MKV");
+    AddRow(dlg.PictureList(), "TavroPicture0.png", "/home/operator/图片/logo.png");
+    AddRow(dlg.PictureList(), "TavroPicture1.jpg", "/home/operator/图片/门店海报.jpg");
+    dlg.VideoList().SetItemSelected(1, true);
     window.SetProgressPos(60);
     window.show();
 

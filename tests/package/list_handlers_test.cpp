@@ -32,7 +32,7 @@ TEST_F(ListHandlers, AddVideoNamesRowsByCountAndFileNameExtension) {
     window.ScriptChoice({"/clips.2021/a.b.MKV", "/media/x..avi", "/m/trail.wmv.", "/m/intro.mp4"});
     dlg.OnAddVideo();
     dlg.OnAddVideo();
-    EXPECT_EQ(RowsOf(dlg.m_listVideo), (Rows{{"TavroVideo0.mp4", "/clips/intro.mp4"},
+    EXPECT_EQ(RowsOf(dlg.VideoList()), (Rows{{"TavroVideo0.mp4", "/clips/intro.mp4"},
                                              {"TavroVideo1.MKV", "/clips.2021/a.b.MKV"},
                                              {"TavroVideo2.avi", "/media/x..avi"},
                                              {"TavroVideo3.wmv", "/m/trail.wmv."},
@@ -40,23 +40,23 @@ TEST_F(ListHandlers, AddVideoNamesRowsByCountAndFileNameExtension) {
     EXPECT_EQ(window.Filters(), (std::vector<std::string>{CPackagerDlg::kVideoFilter,
                                                           CPackagerDlg::kVideoFilter}));
     EXPECT_TRUE(window.Messages().empty());
-    EXPECT_EQ(dlg.m_listPicture.GetItemCount(), 0);
+    EXPECT_EQ(dlg.PictureList().GetItemCount(), 0);
 }
 
 TEST_F(ListHandlers, AddPictureUsesItsOwnFilterAndFormat) {
     window.ScriptChoice({"/p/Logo.PNG", "/p/a.jpg"});
     dlg.OnAddPicture();
-    EXPECT_EQ(RowsOf(dlg.m_listPicture),
+    EXPECT_EQ(RowsOf(dlg.PictureList()),
               (Rows{{"TavroPicture0.PNG", "/p/Logo.PNG"}, {"TavroPicture1.jpg", "/p/a.jpg"}}));
     EXPECT_EQ(window.Filters(), std::vector<std::string>{CPackagerDlg::kPictureFilter});
-    EXPECT_EQ(dlg.m_listVideo.GetItemCount(), 0);
+    EXPECT_EQ(dlg.VideoList().GetItemCount(), 0);
 }
 
 TEST_F(ListHandlers, FileWithoutExtensionIsRefusedByNameAndOthersAreAdded) {
     // A dot in a folder name is no extension: it would point the name into a folder.
     window.ScriptChoice({"/media/clips.2021/intro", "", "/m/.hidden", "/m/ok.flv", "/m/..."});
     dlg.OnAddVideo();
-    EXPECT_EQ(RowsOf(dlg.m_listVideo), (Rows{{"TavroVideo0.flv", "/m/ok.flv"}}));
+    EXPECT_EQ(RowsOf(dlg.VideoList()), (Rows{{"TavroVideo0.flv", "/m/ok.flv"}}));
     EXPECT_EQ(window.Messages(), (std::vector<std::string>{
                                      "文件没有扩展名，无法添加：/media/clips.2021/intro",
                                      "文件没有扩展名，无法添加：/m/.hidden",
@@ -66,16 +66,16 @@ TEST_F(ListHandlers, FileWithoutExtensionIsRefusedByNameAndOthersAreAdded) {
 TEST_F(ListHandlers, CancelledDialogAddsNothing) {
     dlg.OnAddVideo();
     dlg.OnAddPicture();
-    EXPECT_EQ(dlg.m_listVideo.GetItemCount() + dlg.m_listPicture.GetItemCount(), 0);
+    EXPECT_EQ(dlg.VideoList().GetItemCount() + dlg.PictureList().GetItemCount(), 0);
     EXPECT_TRUE(window.Messages().empty());
 }
 
 TEST_F(ListHandlers, DuplicatesAndNumbersAfterDeletionAreAccepted) {
     dlg.AddVideoFiles({"/v/a.mp4", "/v/a.mp4", "/v/c.mp4"});
-    dlg.m_listVideo.SetItemSelected(0, true);
+    dlg.VideoList().SetItemSelected(0, true);
     dlg.OnDeleteVideo();
     dlg.AddVideoFiles({"/v/d.mp4"});
-    EXPECT_EQ(RowsOf(dlg.m_listVideo), (Rows{{"TavroVideo1.mp4", "/v/a.mp4"},
+    EXPECT_EQ(RowsOf(dlg.VideoList()), (Rows{{"TavroVideo1.mp4", "/v/a.mp4"},
                                              {"TavroVideo2.mp4", "/v/c.mp4"},
                                              {"TavroVideo2.mp4", "/v/d.mp4"}}));
 }
@@ -83,17 +83,17 @@ TEST_F(ListHandlers, DuplicatesAndNumbersAfterDeletionAreAccepted) {
 TEST_F(ListHandlers, DeleteRemovesEverySelectedRowAndKeepsTheOthersNames) {
     dlg.AddPictureFiles({"/p/0.jpg", "/p/1.gif", "/p/2.png", "/p/3.bmp", "/p/4.ico"});
     std::vector<int> removed;
-    dlg.m_listPicture.SetObserver([&](CMediaList::Change change, int row) {
+    dlg.PictureList().SetObserver([&](CMediaList::Change change, int row) {
         if (change == CMediaList::Change::Removed) removed.push_back(row);
     });
-    dlg.m_listPicture.SetItemSelected(1, true);
-    dlg.m_listPicture.SetItemSelected(3, true);
+    dlg.PictureList().SetItemSelected(1, true);
+    dlg.PictureList().SetItemSelected(3, true);
     dlg.OnDeletePicture();
     EXPECT_EQ(removed, (std::vector<int>{1, 2}));  // top to bottom, searched from the top
-    EXPECT_EQ(RowsOf(dlg.m_listPicture), (Rows{{"TavroPicture0.jpg", "/p/0.jpg"},
+    EXPECT_EQ(RowsOf(dlg.PictureList()), (Rows{{"TavroPicture0.jpg", "/p/0.jpg"},
                                                {"TavroPicture2.png", "/p/2.png"},
                                                {"TavroPicture4.ico", "/p/4.ico"}}));
-    EXPECT_EQ(dlg.m_listPicture.GetSelectedCount(), 0);
+    EXPECT_EQ(dlg.PictureList().GetSelectedCount(), 0);
     EXPECT_TRUE(window.Messages().empty());
 }
 
@@ -104,19 +104,19 @@ TEST_F(ListHandlers, DeleteWithoutSelectionNamesThePanel) {
     dlg.OnDeletePicture();
     EXPECT_EQ(window.Messages(), (std::vector<std::string>{"请选中要删除的视频信息......",
                                                            "请选中要删除的图片信息......"}));
-    EXPECT_EQ(dlg.m_listVideo.GetItemCount() + dlg.m_listPicture.GetItemCount(), 2);
+    EXPECT_EQ(dlg.VideoList().GetItemCount() + dlg.PictureList().GetItemCount(), 2);
 }
 
 TEST_F(ListHandlers, DeleteAllEmptiesOnlyItsListAndIsSilentWhenEmpty) {
     dlg.AddVideoFiles({"/v/a.mp4", "/v/b.avi"});
     dlg.AddPictureFiles({"/p/a.jpg"});
     dlg.OnDeleteAllVideos();
-    EXPECT_EQ(dlg.m_listVideo.GetItemCount(), 0);
-    EXPECT_EQ(dlg.m_listPicture.GetItemCount(), 1);
+    EXPECT_EQ(dlg.VideoList().GetItemCount(), 0);
+    EXPECT_EQ(dlg.PictureList().GetItemCount(), 1);
     dlg.OnDeleteAllVideos();
     dlg.OnDeleteAllPictures();
     dlg.OnDeleteAllPictures();
-    EXPECT_EQ(dlg.m_listPicture.GetItemCount(), 0);
+    EXPECT_EQ(dlg.PictureList().GetItemCount(), 0);
     EXPECT_TRUE(window.Messages().empty());
 }
 
@@ -133,15 +133,15 @@ TEST_P(BusyRefusal, EveryHandlerRefusesWhileBuilding) {
     CPackagerDlg dlg(window);
     dlg.AddVideoFiles({"/v/a.mp4", "/v/b.mp4"});
     dlg.AddPictureFiles({"/p/a.jpg"});
-    dlg.m_listVideo.SetItemSelected(0, true);
-    dlg.m_listPicture.SetItemSelected(0, true);
+    dlg.VideoList().SetItemSelected(0, true);
+    dlg.PictureList().SetItemSelected(0, true);
     window.ScriptChoice({"/v/c.mp4"});
     dlg.SetBusy(1);
     GetParam().press(dlg);
     EXPECT_EQ(window.Messages(), std::vector<std::string>{"正在生成媒体包，请等待......"});
     EXPECT_TRUE(window.Filters().empty());  // no file dialog opened
-    EXPECT_EQ(dlg.m_listVideo.GetItemCount(), 2);
-    EXPECT_EQ(dlg.m_listPicture.GetItemCount(), 1);
+    EXPECT_EQ(dlg.VideoList().GetItemCount(), 2);
+    EXPECT_EQ(dlg.PictureList().GetItemCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,15 +160,15 @@ TEST(WorkDir, StartsAsCurrentDirectoryPlusSlashAndRefusesTooLongFolders) {
     CRecordingWindow window;
     CPackagerDlg dlg(window);
     std::string cwd = std::filesystem::current_path().string();
-    EXPECT_EQ(dlg.m_szWorkDir, cwd + '/');
+    EXPECT_EQ(dlg.WorkDir(), cwd + '/');
 
     const std::string fits(510, 'a'), tooLong(511, 'a');
     EXPECT_TRUE(dlg.SetWorkDir("/" + fits.substr(1)));
-    EXPECT_EQ(dlg.m_szWorkDir.size(), 511u);
+    EXPECT_EQ(dlg.WorkDir().size(), 511u);
     EXPECT_TRUE(dlg.SetWorkDir("/"));  // the root keeps its doubled separator
-    EXPECT_EQ(dlg.m_szWorkDir, "//");
+    EXPECT_EQ(dlg.WorkDir(), "//");
     EXPECT_FALSE(dlg.SetWorkDir("/" + tooLong.substr(1)));
-    EXPECT_EQ(dlg.m_szWorkDir, "//");
+    EXPECT_EQ(dlg.WorkDir(), "//");
     EXPECT_EQ(window.Messages(),
               std::vector<std::string>{"工作文件夹路径超过511字节，无法使用：/" + tooLong.substr(1)});
 }
@@ -181,7 +181,7 @@ TEST(WorkDir, CurrentDirectoryTooLongIsNotCutAndStagingRefuses) {
     std::filesystem::current_path(deep);  // put back by the scratch folder
     CRecordingWindow window;
     CPackagerDlg dlg(window);
-    EXPECT_EQ(dlg.m_szWorkDir, "");
+    EXPECT_EQ(dlg.WorkDir(), "");
     dlg.AddVideoFiles({scratch.Write("a.mp4", "a")});
     EXPECT_EQ(dlg.StageMedia(), 0);
     EXPECT_EQ(window.Messages(), std::vector<std::string>{"没有可用的工作文件夹，无法生成媒体包"});

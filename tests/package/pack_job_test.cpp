@@ -161,7 +161,7 @@ TEST_F(PackJob, AnyStepThatFailsFailsTheJob) {
         SCOPED_TRACE(c.blocker);
         window.Release();
         window.Clear();
-        dlg.m_listVideo.DeleteAllItems();
+        dlg.VideoList().DeleteAllItems();
         fs::remove_all(work);
         fs::create_directories(work);
         WriteAll(work / "TavroUpdate.zip", "earlier");
@@ -198,13 +198,13 @@ TEST_F(PackJob, TwoRowsWithOneGeneratedNameStopInStaging) {
     window.Release();
     const std::string a = Source("a.mp4", "A"), b = Source("b.mp4", "B"), c = Source("c.mp4", "C");
     dlg.AddVideoFiles({a, b, c});
-    dlg.m_listVideo.SetItemSelected(0, true);
+    dlg.VideoList().SetItemSelected(0, true);
     dlg.OnDeleteVideo();
     const std::string d = Source("d.mp4", "D");
     dlg.AddVideoFiles({d});
-    ASSERT_EQ(dlg.m_listVideo.GetItemText(2, 0), dlg.m_listVideo.GetItemText(1, 0));
+    ASSERT_EQ(dlg.VideoList().GetItemText(2, 0), dlg.VideoList().GetItemText(1, 0));
     RunJob();
-    const std::string staged = (work / dlg.m_listVideo.GetItemText(2, 0)).string();
+    const std::string staged = (work / dlg.VideoList().GetItemText(2, 0)).string();
     EXPECT_EQ(window.Messages(), (Texts{"Open " + staged + " fail", "Copy " + d + " fail"}));
     EXPECT_FALSE(dlg.JobSucceeded());
     EXPECT_FALSE(dlg.IsBusy());

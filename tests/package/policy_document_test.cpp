@@ -18,7 +18,7 @@ protected:
     PolicyFixture() {
         fs::create_directory(scratch.Path("work"));
         dlg.SetWorkDir(scratch.Path("work"));
-        work = dlg.m_szWorkDir;
+        work = dlg.WorkDir();
     }
     std::string Source(const std::string& name, const std::string& content) {
         return scratch.Write("src/" + name, content);
@@ -55,7 +55,7 @@ protected:
             // Ids stay consecutive; names keep the numbers they were given.
             dlg.AddVideoFiles({Source("a.mp4", "gone"), Source("b.avi", ""),
                                Source("c.mkv", "abcdefghijklmnopqrstuvwxyz")});
-            dlg.m_listVideo.SetItemSelected(0, true);
+            dlg.VideoList().SetItemSelected(0, true);
             dlg.OnDeleteVideo();
             dlg.AddVideoFiles({Source("d.视频", "message digest")});
             break;

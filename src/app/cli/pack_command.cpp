@@ -127,7 +127,7 @@ int RunPackCommand(int argc, char** argv) {
     }
 
     for (const auto& media : args.media) {
-        CMediaList& list = media.list == ListKind::Video ? dlg.m_listVideo : dlg.m_listPicture;
+        CMediaList& list = media.list == ListKind::Video ? dlg.VideoList() : dlg.PictureList();
         const int before = list.GetItemCount();
         const std::vector<std::string> paths{FullPath(media.path)};
         if (media.list == ListKind::Video)
@@ -141,6 +141,6 @@ int RunPackCommand(int argc, char** argv) {
     dlg.OnPack();
     dlg.WaitForJob();
     if (!dlg.JobSucceeded()) return 1;
-    std::printf("%s%s\n", dlg.m_szWorkDir.c_str(), kBundleName);
+    std::printf("%s%s\n", dlg.WorkDir().c_str(), kBundleName);
     return 0;
 }

@@ -63,9 +63,9 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
 
     auto* panels = new QHBoxLayout;
     panels->setSpacing(14);
-    panels->addWidget(BuildPanel(m_video, m_dlg->m_listVideo, "视频信息", "listVideo", kVideoButtons));
+    panels->addWidget(BuildPanel(m_video, m_dlg->VideoList(), "视频信息", "listVideo", kVideoButtons));
     panels->addWidget(
-        BuildPanel(m_picture, m_dlg->m_listPicture, "图片信息", "listPicture", kPictureButtons));
+        BuildPanel(m_picture, m_dlg->PictureList(), "图片信息", "listPicture", kPictureButtons));
     connect(m_video.view, &CMediaListView::filesDropped, this,
             [this](const QStringList& paths) { AddDropped(paths, true); });
     connect(m_picture.view, &CMediaListView::filesDropped, this,
@@ -186,8 +186,8 @@ bool CPackagerWindow::SetWorkDir(const std::string& dir) {
 }
 
 void CPackagerWindow::ShowWorkDir() {
-    const QString folder = m_dlg->m_szWorkDir.empty() ? QString::fromUtf8("（不可用）")
-                                                      : FromBytes(m_dlg->m_szWorkDir);
+    const QString folder = m_dlg->WorkDir().empty() ? QString::fromUtf8("（不可用）")
+                                                      : FromBytes(m_dlg->WorkDir());
     m_workDir->setText(QString::fromUtf8("工作目录：") + folder);
     m_workDir->setToolTip(QString::fromUtf8("TavroUpdate.zip 将写入 ") + folder);
 }

@@ -1,5 +1,6 @@
 #include "xml_save.h"
 
+#include <cstdlib>
 #include <memory>
 #include <tinyxml.h>
 
@@ -13,4 +14,16 @@ bool SaveXmlDocument(const TiXmlDocument& doc, std::FILE* raw) {
     bool written = doc.SaveFile(file.get());
     written = std::fflush(file.get()) == 0 && !std::ferror(file.get()) && written;
     return std::fclose(file.release()) == 0 && written;
+}
+
+bool XmlDocumentBytes(const TiXmlDocument& doc, std::string& bytes) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&data, &size);
+    if (!stream) return false;
+    const bool saved = SaveXmlDocument(doc, stream);
+    std::unique_ptr<char, void (*)(void*)> owned(data, &std::free);
+    if (!saved || !data) return false;
+    bytes.assign(data, size);
+    return true;
 }

@@ -11,3 +11,5 @@ class TiXmlDocument;
 bool SaveXmlDocument(const TiXmlDocument& doc, const std::string& path);
 // The same onto a stream opened for writing; the stream is closed in every case.
 bool SaveXmlDocument(const TiXmlDocument& doc, std::FILE* file);
+// The bytes SaveXmlDocument would write, in memory. False when out of memory.
+bool XmlDocumentBytes(const TiXmlDocument& doc, std::string& bytes);

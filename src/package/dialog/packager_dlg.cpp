@@ -4,11 +4,12 @@
 #include <system_error>
 
 #include "dialog/texts.h"
+#include "job/pack_job.h"
 
 CPackagerDlg::CPackagerDlg(IWindowLayer& window) : m_window(window) {
     std::error_code error;
     std::string dir = std::filesystem::current_path(error).string();
-    // A current directory that cannot be read or does not fit stays unset: staging
+    // A current directory that cannot be read or does not fit stays unset: the job
     // refuses to run until a front end gives a usable folder.
     if (!error && dir.size() + 1 < kMaxPath) m_szWorkDir = dir + '/';
 }
@@ -34,4 +35,9 @@ bool CPackagerDlg::SetWorkDir(const std::string& dir) {
 void CPackagerDlg::SetProgress(int pos) {
     m_nProgress.store(pos);
     m_window.SetProgressPos(pos);
+}
+
+void CPackagerDlg::ReportProgress(const JobProgress& progress) {
+    m_nProgress.store(progress.percent);
+    m_window.ReportProgress(progress);
 }

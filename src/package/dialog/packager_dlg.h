@@ -2,18 +2,21 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dialog/media_list.h"
 #include "dialog/window_layer.h"
-#include "policy/digest_memo.h"
-#include "staging/job_files.h"
+#include "job/job_types.h"
+
+class CPackJob;
 
 // The main window's logic without a window toolkit: the two media lists, the
-// working folder, the busy flag and progress, the list handlers and every build
-// step. A front end shows it through an IWindowLayer.
+// working folder, the busy flag and progress, the list handlers and the build job's
+// named steps. A front end shows it through an IWindowLayer.
 class CPackagerDlg {
 public:
     // The working folder starts as the current directory plus '/'.
@@ -27,7 +30,12 @@ public:
     // Makes dir plus '/' the working folder. Refuses (message, false) a folder that
     // does not fit the 512-byte limit.
     bool SetWorkDir(const std::string& dir);
+    const std::string& WorkDir() const { return m_szWorkDir; }
     IWindowLayer& Window() const { return m_window; }
+    CMediaList& VideoList() { return m_listVideo; }
+    CMediaList& PictureList() { return m_listPicture; }
+    const CMediaList& VideoList() const { return m_listVideo; }
+    const CMediaList& PictureList() const { return m_listPicture; }
 
     void SetProgress(int pos);
     int GetProgress() const { return m_nProgress.load(); }
@@ -45,24 +53,32 @@ public:
     void AddVideoFiles(const std::vector<std::string>& paths);
     void AddPictureFiles(const std::vector<std::string>& paths);
 
-    // Pack button, on the window thread: raises the busy flag and starts the worker.
+    // Pack button, on the window thread: raises the busy flag and starts the worker
+    // on a snapshot of the lists.
     void OnPack();
+    // Asks the running job to stop (any thread); it ends as cancelled.
+    void CancelJob();
     // The worker's procedure. -1 without a dialog, 0 otherwise.
     static std::int32_t PackThreadProc(CPackagerDlg* dlg);
     // Blocks until the current job (if any) has ended.
     void WaitForJob();
-    // Whether the last finished job produced the bundle.
+    // Whether the last finished job produced the bundle, and how it ended.
     bool JobSucceeded() const { return m_jobSucceeded.load(); }
+    JobResult LastResult() const;
 
-    // Build steps, on the worker thread. 1 success, 0 failure unless noted.
+    // What a job started now would work on.
+    JobSnapshot TakeSnapshot() const;
+
+    // The build job's steps, on the worker thread, each an entry into the current job
+    // (one is made from a snapshot when none is under way). 1 success, 0 failure unless noted.
     int StageMedia();
-    int CopyMediaFile(std::string source, std::string destination);
     int RemoveGeneratedFiles();
-    // 1 written, 0 its list is empty (nothing written), -1 the document could not be
-    // written or a digest failed.
+    // 1 written, 0 its list is empty (nothing written), -1 the document could not be written.
     int WritePolicyDocument(int kind);
     int BuildModelPackage(const char* model);
     int WritePackageDescriptor(const char* model);
+    // The current job's private folder ("" when there is none).
+    std::string JobFolder() const;
 
     static constexpr const char* kVideoFilter =
         "所有视频(*.wmv *.mp4 *.avi *.mkv *.flv)|*.wmv;*.mp4;*.avi;*.mkv;*.flv;||";
@@ -71,21 +87,18 @@ public:
     static constexpr const char* kBusyMessage = "正在生成媒体包，请等待......";
     static constexpr std::size_t kMaxPath = 512;  // texts hold at most 511 bytes
 
+private:
+    CPackJob& CurrentJob();
+    void ReportProgress(const JobProgress& progress);
+
     CMediaList m_listVideo;
     CMediaList m_listPicture;
     std::string m_szWorkDir;
     std::atomic<int> m_nBusy{0};
-    // Files of the running job: what it wrote and which files are the rows' sources.
-    // Every step that writes or deletes a file of the working folder checks it here.
-    CJobFiles m_jobFiles;
-
-private:
-    // Refreshes the protected sources from the rows of both lists.
-    void ProtectRowSources();
-
     IWindowLayer& m_window;
-    CDigestMemo m_digests;  // source digests of the running job
     std::atomic<int> m_nProgress{0};
     std::atomic<bool> m_jobSucceeded{false};
+    mutable std::mutex m_jobMutex;  // guards m_job's replacement against CancelJob
+    std::unique_ptr<CPackJob> m_job;
     std::thread m_worker;
 };

@@ -25,3 +25,15 @@ inline std::string FormatText(const char* format, const std::string& text) {
     out += pattern.substr(at + 2);
     return out;
 }
+
+inline constexpr const char* kPackFailedMessage = "生成媒体包失败!";
+inline constexpr const char* kPackSucceededMessage = "生成媒体包成功!";
+// A source whose bytes differ between the digest and the packing pass.
+inline constexpr const char* kSourceChangedFormat = "文件在打包过程中被修改，请重新打包：%s";
+// Steps as the progress report names them.
+inline constexpr const char* kStepReadMedia = "读取媒体文件";
+inline constexpr const char* kStepPackages = "生成升级包";
+inline constexpr const char* kStepBundle = "生成媒体包";
+
+// text followed by the system's reason for errno, when there is one.
+std::string WithReason(const std::string& text, int errorNumber);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "job/job_types.h"
+
 // Where operator messages go: a message box, standard error, a test recorder.
 class IMessageSink {
 public:
@@ -21,4 +23,9 @@ public:
     virtual std::vector<std::string> ChooseFiles(const std::string& filter) = 0;
     // Moves the progress bar to pos (0..100) and shows it; 0 hides it. Any thread.
     virtual void SetProgressPos(int pos) = 0;
+    // The running job's progress (worker thread, a few times a second at most).
+    // A front end that shows only a bar can leave it to SetProgressPos.
+    virtual void ReportProgress(const JobProgress& progress) { SetProgressPos(progress.percent); }
+    // The job has ended (worker thread, after its last message was dismissed).
+    virtual void JobFinished(const JobResult& /*result*/) {}
 };

@@ -1,100 +1,455 @@
-// The pack button and the build job that runs on the window's worker thread.
-#include <cstdio>
-#include <string>
+#include "job/pack_job.h"
 
-#include "archive/zip_writer.h"
-#include "dialog/packager_dlg.h"
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include "archive/deflated_entry.h"
+#include "archive/manifest_record.h"
+#include "archive/source_scan.h"
+#include "archive/xml_save.h"
+#include "archive/zip_messages.h"
+#include "descriptor/package_descriptor.h"
 #include "dialog/texts.h"
-#include "models/device_model.h"
+#include "file.h"
+#include "md5.h"
+#include "model_package/package_set.h"
+#include "policy/policy_document.h"
+#include "zip_crypto.h"
 
 namespace {
 
-constexpr const char* kFailed = "生成媒体包失败!";
-constexpr const char* kSucceeded = "生成媒体包成功!";
-// The bundle is written under this name and renamed into place once it is whole, so
-// a failed build never leaves a partial bundle or touches an earlier one.
-constexpr const char* kBundleTempSuffix = ".tmp";
+constexpr std::size_t kBlock = 1 << 20;
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::uint64_t TotalSize(const std::vector<SourceDigest>& digests) {
+    std::uint64_t total = 0;
+    for (const auto& d : digests) total += d.size;
+    return total;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bytes.clear();
+    char buffer[8192];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+// MD5 of a file, computed beside the thread that copies it into the bundle.
+std::string DigestFile(const std::string& path, const std::atomic<bool>& stop) {
+    CFile file(path, CFile::modeRead);
+    std::vector<unsigned char> buffer(kBlock);
+    CMD5 md5;
+    while (!stop) {
+        std::size_t n = file.Read(buffer.data(), buffer.size());
+        if (n == 0) return MD5ToUpper(md5.Final());
+        md5.Update(buffer.data(), static_cast<std::uint32_t>(n));
+    }
+    throw CFileException(path, ECANCELED);
+}
+
+bool SyncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 }  // namespace
 
-void CPackagerDlg::OnPack() {
-    int idle = 0;
-    if (!m_nBusy.compare_exchange_strong(idle, 1)) {
-        m_window.ShowMessage(kBusyMessage);
-        return;
-    }
-    // Busy was 0, so an earlier worker has finished its job; collect its thread.
-    if (m_worker.joinable()) m_worker.join();
-    m_jobSucceeded.store(false);
-    try {
-        m_worker = std::thread(&CPackagerDlg::PackThreadProc, this);
-    } catch (const std::system_error&) {
-        m_nBusy.store(0);
-        m_window.ShowMessage(kFailed);
-    }
+CPackJob::CPackJob(JobSnapshot snapshot, IMessageSink& messages, ProgressSink progress)
+    : m_snapshot(std::move(snapshot)), m_messages(messages), m_progress(std::move(progress)) {
+    if (!m_snapshot.clock) m_snapshot.clock = [] { return std::time(nullptr); };
 }
 
-void CPackagerDlg::WaitForJob() {
-    if (m_worker.joinable()) m_worker.join();
+CPackJob::~CPackJob() = default;
+
+int CPackJob::Fail(const char* step, const std::string& path, const std::string& message, int errorNumber) {
+    m_result.outcome = JobOutcome::Failed;
+    m_result.step = step;
+    m_result.path = path;
+    m_result.reason = WithReason(message, errorNumber);
+    m_messages.ShowMessage(m_result.reason);
+    return 0;
 }
 
-std::int32_t CPackagerDlg::PackThreadProc(CPackagerDlg* dlg) {
-    if (!dlg) return -1;
-    CPackagerDlg& d = *dlg;
-    d.SetBusy(1);
+bool CPackJob::Cancelled() {
+    if (!m_cancel) return false;
+    m_result.outcome = JobOutcome::Cancelled;
+    return true;
+}
 
-    // Every failure ends here: the step has told the operator what failed; the busy
-    // flag drops last, once the working folder is clean and the last message is read.
-    auto fail = [&d](bool summary) {
-        d.RemoveGeneratedFiles();
-        if (summary) d.m_window.ShowMessage(kFailed);
-        d.SetBusy(0);
+unsigned long CPackJob::EntryTime(std::time_t when) const { return DosDateTime(when); }
+
+void CPackJob::BeginSegment(const char* step, int from, int to, std::uint64_t bytes) {
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_report.step = step;
+        m_segmentFrom = from;
+        m_segmentTo = to;
+        m_segmentBytes = bytes;
+        m_segmentDone = 0;
+        if (m_report.percent < from) m_report.percent = from;
+    }
+    Report(true);
+}
+
+void CPackJob::Advance(std::uint64_t bytes, const std::string& file) {
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_report.done += bytes;
+        m_segmentDone += bytes;
+        if (m_report.total < m_report.done) m_report.total = m_report.done;
+        if (m_report.file != file) m_report.file = file;
+        const int width = m_segmentTo - m_segmentFrom;
+        const int pos = m_segmentBytes == 0
+                            ? m_segmentTo
+                            : m_segmentFrom + static_cast<int>(static_cast<double>(width) *
+                                                               static_cast<double>(m_segmentDone) /
+                                                               static_cast<double>(m_segmentBytes));
+        // One measure that never goes back.
+        if (pos > m_report.percent) m_report.percent = std::min(pos, m_segmentTo);
+    }
+    Report(false);
+}
+
+void CPackJob::Report(bool force) {
+    JobProgress copy;
+    {
+        std::lock_guard lock(m_progressMutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (!force && now - m_lastReport < std::chrono::milliseconds(100)) return;
+        m_lastReport = now;
+        copy = m_report;
+    }
+    if (m_progress) m_progress(copy);
+}
+
+int CPackJob::Stage() {
+    const auto& videos = m_snapshot.videos;
+    const auto& pictures = m_snapshot.pictures;
+    if (videos.size() + pictures.size() < 1) {
+        m_messages.ShowMessage(kNoMediaMessage);
+        m_result = {JobOutcome::Failed, kStepReadMedia, {}, kNoMediaMessage, {}, 0};
         return 0;
+    }
+    if (m_snapshot.workDir.empty()) {
+        m_messages.ShowMessage(kNoWorkDirMessage);
+        m_result = {JobOutcome::Failed, kStepReadMedia, {}, kNoWorkDirMessage, {}, 0};
+        return 0;
+    }
+    if (!m_folder.Exists() && !m_folder.Create(m_snapshot.workDir))
+        return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWriteFailFormat, m_snapshot.workDir), errno);
+
+    std::vector<std::string> sources;
+    for (const auto* rows : {&videos, &pictures})
+        for (const auto& row : *rows) sources.push_back(row.source);
+    std::uint64_t total = 0;
+    for (const auto& source : sources) {
+        struct stat st {};
+        if (::stat(source.c_str(), &st) == 0) total += static_cast<std::uint64_t>(st.st_size);
+    }
+    {
+        std::lock_guard lock(m_progressMutex);
+        // Read twice, then the packages (about three times the media) once more.
+        m_report.total = 5 * total;
+    }
+    BeginSegment(kStepReadMedia, 1, 20, total);
+
+    std::vector<SourceDigest> digests;
+    const DigestOutcome outcome = DigestSources(
+        sources, digests, [this](std::uint64_t n) { Advance(n, {}); }, &m_cancel);
+    if (outcome.error == DigestError::Cancelled) return Cancelled(), 0;
+    if (outcome.error != DigestError::None) {
+        const std::string& source = sources[outcome.failedIndex];
+        if (outcome.error == DigestError::Open)
+            m_messages.ShowMessage(WithReason(FormatText(kOpenFailFormat, source), outcome.errorNumber));
+        return Fail(kStepReadMedia, source,
+                    FormatText(kCopyFailFormat, source),
+                    outcome.error == DigestError::Read ? outcome.errorNumber : 0);
+    }
+    m_videoDigests.assign(digests.begin(), digests.begin() + static_cast<long>(videos.size()));
+    m_pictureDigests.assign(digests.begin() + static_cast<long>(videos.size()), digests.end());
+    return 1;
+}
+
+int CPackJob::WritePolicyDocument(int kind) {
+    if (kind < 1 || kind > 4) return -1;
+    const bool videos = PolicyListsVideos(kind);
+    const auto& rows = videos ? m_snapshot.videos : m_snapshot.pictures;
+    const auto& digests = videos ? m_videoDigests : m_pictureDigests;
+    if (rows.empty()) return 0;
+    if (!m_folder.Exists() || digests.size() != rows.size()) {
+        Fail(kStepPackages, PolicyFileName(kind), FormatText(kWriteFailFormat, PolicyFileName(kind)));
+        return -1;
+    }
+    const std::string path = m_folder.PathOf(PolicyFileName(kind));
+    if (!SavePolicyDocument(kind, rows, digests, path)) {
+        Fail(kStepPackages, path, FormatText(kWriteFailFormat, path), errno);
+        return -1;
+    }
+    return 1;
+}
+
+int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
+    const auto& videos = m_snapshot.videos;
+    const auto& pictures = m_snapshot.pictures;
+    if (videos.size() + pictures.size() < 1) {
+        m_messages.ShowMessage(kNoMediaMessage);
+        return 0;
+    }
+    if (!m_folder.Exists() || m_videoDigests.size() != videos.size() ||
+        m_pictureDigests.size() != pictures.size())
+        return Fail(kStepPackages, {}, kPackFailedMessage);
+
+    const std::time_t now = m_snapshot.clock();
+    std::vector<std::string> paths;
+    for (const auto& model : models) paths.push_back(m_folder.PathOf(PackageNameFor(model.name)));
+    auto randomHead = [](std::size_t, const std::string&, std::uint32_t crc, std::uint64_t) {
+        auto header = CZipCrypto::MakeHeader(crc);
+        std::array<unsigned char, 10> head{};
+        std::copy_n(header.begin(), head.size(), head.begin());
+        return head;
+    };
+    CPackageSet set(paths, kPackagePassword, randomHead, &m_cancel);
+    if (!set.Open()) return Fail(kStepPackages, set.Error(), set.Error(), errno);
+
+    // Every package: its policy documents, the media, then the manifest of them all.
+    std::vector<std::unique_ptr<TiXmlDocument>> manifests;
+    for (std::size_t i = 0; i < models.size(); ++i) manifests.push_back(NewManifest());
+    auto record = [&](std::size_t model, const std::string& name, const std::string& md5, std::uint64_t size) {
+        AppendRecord(*manifests[model], {name, kDeviceMediaFolder, md5, kPackageVersion, now, size});
+    };
+    auto writeFailed = [&]() {
+        const std::string error = set.Error();
+        return Fail(kStepPackages, error, error.empty() ? std::string(kPackFailedMessage) : error);
     };
 
-    if (!d.StageMedia()) return fail(false);
-
-    for (int kind = 1; kind <= 4; ++kind)
-        if (d.WritePolicyDocument(kind) < 0) return fail(true);
-
-    for (const auto& model : kDeviceModels) {
-        if (!d.BuildModelPackage(model.name)) return fail(true);
-        d.SetProgress(model.progressAfter);
+    for (int list = 0; list < 2; ++list) {
+        if ((list == 0 ? videos : pictures).empty()) continue;
+        std::vector<std::string> bytes(models.size());
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            const char* name = list == 0 ? models[i].videoPolicyFile : models[i].picturePolicyFile;
+            const std::string path = m_folder.PathOf(name);
+            if (!ReadWholeFile(path, bytes[i]))
+                return Fail(kStepPackages, path, zipmsg::Format(zipmsg::kOpenSource, path), errno);
+            record(i, name, MD5Buffer(bytes[i].data(), bytes[i].size()), bytes[i].size());
+        }
+        // The third model's documents carry names of their own.
+        std::vector<std::string> names;
+        for (const auto& model : models) names.push_back(list == 0 ? model.videoPolicyFile : model.picturePolicyFile);
+        if (set.AddBytes(names, bytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
     }
 
-    const std::string bundlePath = d.m_szWorkDir + kBundleName;
-    const std::string tempPath = bundlePath + kBundleTempSuffix;
-    if (!d.m_jobFiles.MayWrite(tempPath) || !d.m_jobFiles.MayWrite(bundlePath)) {
-        d.m_window.ShowMessage("error opening " + bundlePath);
-        return fail(true);
+    BeginSegment(kStepPackages, 20, 80, TotalSize(m_videoDigests) + TotalSize(m_pictureDigests));
+    for (int list = 0; list < 2; ++list) {
+        const auto& rows = list == 0 ? videos : pictures;
+        const auto& digests = list == 0 ? m_videoDigests : m_pictureDigests;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const JobRow& row = rows[r];
+            const SourceDigest& d = digests[r];
+            const int fd = OpenSource(row.source);
+            if (fd < 0) return Fail(kStepPackages, row.source, FormatText(kOpenFailFormat, row.source), errno);
+            FdCloser closer{fd};
+            auto result = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(d.mtime),
+                                        [&](std::uint64_t n) { Advance(n, row.source); });
+            switch (result) {
+                case CPackageSet::Result::Ok:
+                    break;
+                case CPackageSet::Result::Cancelled:
+                    return Cancelled(), 0;
+                case CPackageSet::Result::ReadError:
+                    return Fail(kStepPackages, row.source, FormatText(kReadFailFormat, row.source), errno);
+                case CPackageSet::Result::Changed:
+                    return Fail(kStepPackages, row.source, FormatText(kSourceChangedFormat, row.source));
+                case CPackageSet::Result::WriteError:
+                    return writeFailed();
+            }
+            for (std::size_t i = 0; i < models.size(); ++i) record(i, row.name, d.md5, d.size);
+        }
     }
-    ZipFileList bundle;
-    for (const auto& model : kDeviceModels) {
-        bundle.Add(PackageNameFor(model.name));
-        bundle.Add(DescriptorNameFor(model.name));
+
+    std::vector<std::string> manifestBytes(models.size());
+    for (std::size_t i = 0; i < models.size(); ++i)
+        if (!XmlDocumentBytes(*manifests[i], manifestBytes[i]))
+            return Fail(kStepPackages, kManifestName, zipmsg::Format(zipmsg::kSaveManifest, kManifestName));
+    if (set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
+    if (!set.Close()) return writeFailed();
+    return 1;
+}
+
+int CPackJob::WriteDescriptor(const std::string& model) {
+    const std::string package = m_folder.PathOf(PackageNameFor(model));
+    const std::string descriptor = m_folder.PathOf(DescriptorNameFor(model));
+    std::string md5;
+    std::uint64_t size = 0;
+    try {
+        CFile file(package, CFile::modeRead);
+        size = file.GetLength();
+        md5 = MD5ToUpper(MD5OfFile(file));
+    } catch (const CFileException& e) {
+        return Fail(kStepBundle, package, FormatText(kReadFailFormat, package), e.ErrorNumber());
     }
-    // The archive by its bare name, like its items: the working folder is current, and
-    // the archive name's length limit then does not depend on the folder's depth.
-    const std::string tempName = std::string(kBundleName) + kBundleTempSuffix;
-    int packed = 0;
+    if (!WriteDescriptorFile(model, descriptor, md5, size, m_snapshot.clock()))
+        return Fail(kStepBundle, descriptor, FormatText(kWriteFailFormat, descriptor), errno);
+    return 1;
+}
+
+int CPackJob::WriteBundle() {
+    const std::string bundlePath = m_snapshot.workDir + kBundleName;
+    const std::string tempPath = m_folder.PathOf(kBundleName);
+    // The bundle replaces only an earlier bundle, never a media source of this job.
+    struct stat target {};
+    if (::stat(bundlePath.c_str(), &target) == 0) {
+        for (const auto* digests : {&m_videoDigests, &m_pictureDigests})
+            for (const auto& d : *digests)
+                if (d.dev == target.st_dev && d.ino == target.st_ino)
+                    return Fail(kStepBundle, bundlePath, zipmsg::Format(zipmsg::kOpenArchive, bundlePath));
+    }
+
+    const auto& models = m_snapshot.models;
+    std::vector<std::string> packages;
+    std::uint64_t total = 0;
+    for (const auto& model : models) {
+        packages.push_back(m_folder.PathOf(PackageNameFor(model.name)));
+        struct stat st {};
+        if (::stat(packages.back().c_str(), &st) == 0) total += static_cast<std::uint64_t>(st.st_size);
+    }
     {
-        CZipWriter writer(1, -1, 1, tempName.c_str(), nullptr, d.m_window);
-        packed = writer.PackFiles(&bundle);
+        std::lock_guard lock(m_progressMutex);
+        m_report.total = m_report.done + total;
     }
-    d.m_jobFiles.Add(tempPath);
-    if (packed && std::rename(tempPath.c_str(), bundlePath.c_str()) != 0) {
-        d.m_window.ShowMessage(FormatText(kWriteFailFormat, bundlePath));
-        packed = 0;
+    BeginSegment(kStepBundle, 80, 100, total);
+
+    zipFile zf = zipOpen64(tempPath.c_str(), APPEND_STATUS_CREATE);
+    if (!zf) return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kOpenArchive, tempPath), errno);
+    struct ZipCloser {
+        zipFile& zf;
+        ~ZipCloser() {
+            if (zf) zipClose(zf, nullptr);
+        }
+    } closer{zf};
+
+    // The packages' digests are computed on the other core while they are copied.
+    std::atomic<bool> stopDigests{false};
+    std::vector<std::promise<std::string>> promises(packages.size());
+    std::vector<std::future<std::string>> digests;
+    for (auto& p : promises) digests.push_back(p.get_future());
+    std::thread digester([&] {
+        for (std::size_t i = 0; i < packages.size(); ++i) {
+            try {
+                promises[i].set_value(DigestFile(packages[i], stopDigests));
+            } catch (...) {
+                promises[i].set_exception(std::current_exception());
+            }
+        }
+    });
+    struct Joiner {
+        std::thread& t;
+        std::atomic<bool>& stop;
+        ~Joiner() {
+            stop = true;
+            t.join();
+        }
+    } joiner{digester, stopDigests};
+
+    const std::time_t now = m_snapshot.clock();
+    auto addFile = [&](const std::string& path, const std::string& name) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return Fail(kStepBundle, path, zipmsg::Format(zipmsg::kOpenSource, path), errno);
+        FdCloser fdCloser{fd};
+        struct stat st {};
+        ::fstat(fd, &st);
+        std::uint32_t crc = 0;
+        switch (AddDeflatedEntry(zf, name, fd, static_cast<std::uint64_t>(st.st_size), EntryTime(now),
+                                 [&](std::uint64_t n) { Advance(n, name); }, &m_cancel, crc)) {
+            case EntryResult::Ok:
+                return 1;
+            case EntryResult::Cancelled:
+                return Cancelled(), 0;
+            case EntryResult::ReadError:
+            case EntryResult::Changed:
+                return Fail(kStepBundle, path, zipmsg::Format(zipmsg::kReadSource, path), errno);
+            case EntryResult::WriteError:
+                break;
+        }
+        return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kWriteBlock, name), errno);
+    };
+
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        const std::string model = models[i].name;
+        const std::string descriptor = m_folder.PathOf(DescriptorNameFor(model));
+        struct stat st {};
+        if (::stat(packages[i].c_str(), &st) != 0)
+            return Fail(kStepBundle, packages[i], zipmsg::Format(zipmsg::kOpenSource, packages[i]), errno);
+        if (!addFile(packages[i], PackageNameFor(model))) return 0;
+        std::string md5;
+        try {
+            md5 = digests[i].get();
+        } catch (const CFileException& e) {
+            return Fail(kStepBundle, packages[i], FormatText(kReadFailFormat, packages[i]), e.ErrorNumber());
+        }
+        if (!WriteDescriptorFile(model, descriptor, md5, static_cast<std::uint64_t>(st.st_size), now))
+            return Fail(kStepBundle, descriptor, FormatText(kWriteFailFormat, descriptor), errno);
+        if (!addFile(descriptor, DescriptorNameFor(model))) return 0;
+        // In the bundle now: the package's disk space is given back at once.
+        ::unlink(packages[i].c_str());
+        ::unlink(descriptor.c_str());
     }
-    if (!packed) {
-        d.m_jobFiles.Remove(tempPath);
-        return fail(true);
+    const int closed = zipClose(zf, nullptr);
+    zf = nullptr;
+    if (closed != ZIP_OK) return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kCloseArchive, tempPath), errno);
+
+    // On disk before it takes the old bundle's place, and the folder entry after.
+    if (!SyncPath(tempPath, O_RDONLY))
+        return Fail(kStepBundle, tempPath, FormatText(kWriteFailFormat, bundlePath), errno);
+    if (std::rename(tempPath.c_str(), bundlePath.c_str()) != 0)
+        return Fail(kStepBundle, bundlePath, FormatText(kWriteFailFormat, bundlePath), errno);
+    SyncPath(m_snapshot.workDir, O_RDONLY | O_DIRECTORY);
+    struct stat st {};
+    m_result.bundlePath = bundlePath;
+    m_result.bundleSize = ::stat(bundlePath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return 1;
+}
+
+int CPackJob::RemoveFolder() { return m_folder.Remove() ? 1 : 0; }
+
+JobResult CPackJob::Run() {
+    m_result = {};
+    auto end = [this](bool summary) {
+        RemoveFolder();
+        if (m_result.outcome == JobOutcome::Failed && summary) m_messages.ShowMessage(kPackFailedMessage);
+        return m_result;
+    };
+    if (!Stage()) return end(false);
+    for (int kind = 1; kind <= 4; ++kind)
+        if (WritePolicyDocument(kind) < 0) return end(true);
+    if (!BuildPackages(m_snapshot.models)) return end(true);
+    if (!WriteBundle()) return end(true);
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_report.percent = 100;
+        m_report.done = m_report.total;
     }
-    d.SetProgress(100);
-    d.RemoveGeneratedFiles();
-    d.m_jobSucceeded.store(true);
-    d.m_window.ShowMessage(kSucceeded);
-    d.SetProgress(0);
-    d.SetBusy(0);
-    return 0;
+    Report(true);
+    m_result.outcome = JobOutcome::Succeeded;
+    RemoveFolder();
+    return m_result;
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#include <zlib.h>
+
+// Raw deflate of a stream cut into chunks, each chunk compressed on its own (with the
+// previous 32 KiB as its dictionary, so the ratio stays that of one stream) and ended
+// on a byte boundary: the chunks' outputs simply concatenate into one valid stream.
+// A chunk that deflate cannot shrink goes out as stored blocks, which costs almost
+// nothing; encoded video and pictures never pay for a full deflate attempt.
+class CChunkDeflater {
+public:
+    static constexpr std::size_t kChunkSize = 1 << 20;
+
+    // level: zlib level 1..9 (-1: 6).
+    explicit CChunkDeflater(int level = -1);
+    ~CChunkDeflater();
+    CChunkDeflater(const CChunkDeflater&) = delete;
+    CChunkDeflater& operator=(const CChunkDeflater&) = delete;
+
+    // Starts a new stream (a new entry).
+    void Reset();
+    // Compresses data[0..n) (n <= kChunkSize) and appends it to out; last ends the stream.
+    // False only when zlib fails (out of memory).
+    bool Compress(const unsigned char* data, std::size_t n, bool last, std::vector<unsigned char>& out);
+
+    // Bytes of a stream made of stored blocks only for size input bytes: the largest an
+    // entry of that size can become here (plus nothing else).
+    static std::uint64_t StoredSize(std::uint64_t size);
+    // Appends data as stored blocks; final marks the stream's last block.
+    static void AppendStored(const unsigned char* data, std::size_t n, bool final,
+                             std::vector<unsigned char>& out);
+
+private:
+    bool LooksCompressible(const unsigned char* data, std::size_t n);
+    bool Deflate(const unsigned char* data, std::size_t n, bool last, std::vector<unsigned char>& out);
+
+    int m_level;
+    z_stream m_stream{};
+    z_stream m_probe{};
+    bool m_streamReady = false;
+    bool m_probeReady = false;
+    std::vector<unsigned char> m_dictionary;
+    std::vector<unsigned char> m_probeOut;
+};
+
+// Whether an entry of this many source bytes needs 64-bit size fields: only where its
+// data can reach 4 GiB (asked for needlessly, minizip writes headers that disagree).
+bool EntryNeedsZip64(std::uint64_t size, bool encrypted);

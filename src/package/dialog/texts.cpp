@@ -1,0 +1,8 @@
+#include "dialog/texts.h"
+
+#include <cstring>
+
+std::string WithReason(const std::string& text, int errorNumber) {
+    if (errorNumber == 0) return text;
+    return text + ": " + std::strerror(errorNumber);
+}

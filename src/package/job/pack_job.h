@@ -1,0 +1,76 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dialog/window_layer.h"
+#include "job/job_types.h"
+#include "staging/job_folder.h"
+#include "staging/source_digest.h"
+
+// One build of the bundle from a snapshot of the lists. Every intermediate file lives
+// in the job's own folder; each source is read twice (digest, then packing) and
+// deflated once for all packages; the working folder only ever gains the bundle.
+class CPackJob {
+public:
+    using ProgressSink = std::function<void(const JobProgress&)>;
+
+    CPackJob(JobSnapshot snapshot, IMessageSink& messages, ProgressSink progress);
+    ~CPackJob();
+    CPackJob(const CPackJob&) = delete;
+    CPackJob& operator=(const CPackJob&) = delete;
+
+    // The whole job; shows its messages and returns how it ended.
+    JobResult Run();
+    // Asks the job to stop; it does so between blocks. Any thread.
+    void Cancel() { m_cancel = true; }
+
+    // The steps, in the order Run takes them. 1 success, 0 failure, unless noted.
+    // Checks the lists and the working folder, makes the job folder, digests the sources.
+    int Stage();
+    // 1 written, 0 its list is empty, -1 failed.
+    int WritePolicyDocument(int kind);
+    // The packages of these models, side by side, into the job folder.
+    int BuildPackages(const std::vector<DeviceModel>& models);
+    // The descriptor of a package already in the job folder.
+    int WriteDescriptor(const std::string& model);
+    // Gathers packages and descriptors into the bundle and puts it in place.
+    int WriteBundle();
+    // Removes the job folder. 1 when nothing of it is left.
+    int RemoveFolder();
+
+    // The job folder ("" before staging and after the clean-up), ending in '/'.
+    const std::string& Folder() const { return m_folder.Path(); }
+    const JobResult& Result() const { return m_result; }
+    const JobSnapshot& Snapshot() const { return m_snapshot; }
+
+private:
+    // Records the failure and shows its message (with the system's reason, if any).
+    int Fail(const char* step, const std::string& path, const std::string& message, int errorNumber = 0);
+    bool Cancelled();
+    unsigned long EntryTime(std::time_t when) const;
+
+    // Progress: the job's segments of 0..100, each fed by bytes.
+    void BeginSegment(const char* step, int from, int to, std::uint64_t bytes);
+    void Advance(std::uint64_t bytes, const std::string& file);
+    void Report(bool force);
+
+    JobSnapshot m_snapshot;
+    IMessageSink& m_messages;
+    ProgressSink m_progress;
+    std::atomic<bool> m_cancel{false};
+    CJobFolder m_folder;
+    std::vector<SourceDigest> m_videoDigests, m_pictureDigests;
+    JobResult m_result;
+
+    std::mutex m_progressMutex;
+    JobProgress m_report;
+    int m_segmentFrom = 0, m_segmentTo = 0;
+    std::uint64_t m_segmentBytes = 0, m_segmentDone = 0;
+    std::chrono::steady_clock::time_point m_lastReport{};
+};

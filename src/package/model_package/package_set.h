@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <minizip/zip.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model_package/bounded_queue.h"
+#include "zip_crypto.h"
+
+// The update packages of several device models written side by side: each source is
+// read and deflated once, and only the encryption differs per package. One thread per
+// package encrypts and writes; the caller's thread reads and compresses.
+class CPackageSet {
+public:
+    // The ten leading bytes of an entry's encryption header, per package.
+    using HeaderBytes = std::function<std::array<unsigned char, 10>(std::size_t package, const std::string& name,
+                                                                    std::uint32_t crc, std::uint64_t size)>;
+    enum class Result { Ok, ReadError, Changed, WriteError, Cancelled };
+
+    // paths: one archive per package (created or replaced). password: never empty.
+    CPackageSet(std::vector<std::string> paths, std::string password, HeaderBytes headerBytes,
+                const std::atomic<bool>* cancel);
+    ~CPackageSet();
+    CPackageSet(const CPackageSet&) = delete;
+    CPackageSet& operator=(const CPackageSet&) = delete;
+
+    // Creates the archives and starts the writers. False: Error() says which failed.
+    bool Open();
+    // An entry whose name and bytes differ per package (entry i goes into package i).
+    Result AddBytes(const std::vector<std::string>& names, const std::vector<std::string>& bytes,
+                    unsigned long dosTime);
+    // One entry read from fd into every package. crc and size are what the source held
+    // when it was digested: a source that reads otherwise now gives Changed.
+    // onBytes is told of every block read.
+    Result AddSource(const std::string& name, int fd, std::uint32_t crc, std::uint64_t size,
+                     unsigned long dosTime, const std::function<void(std::uint64_t)>& onBytes);
+    // Ends every archive. False when one could not be written whole.
+    bool Close();
+    // The first write failure, naming the package or the entry (empty when none).
+    std::string Error() const;
+    const std::string& Path(std::size_t package) const { return m_writers[package]->path; }
+
+private:
+    struct Message {
+        enum Kind { Begin, Data, End, Stop } kind = Stop;
+        std::string name;
+        unsigned long dosTime = 0;
+        std::array<unsigned char, 10> head{};
+        std::uint32_t crc = 0;
+        std::uint64_t size = 0;
+        bool zip64 = false;
+        std::shared_ptr<const std::vector<unsigned char>> data;
+    };
+    struct Writer {
+        explicit Writer(std::string p) : path(std::move(p)), queue(4) {}
+        std::string path;
+        zipFile zf = nullptr;
+        CBoundedQueue<Message> queue;
+        std::thread thread;
+        std::vector<unsigned char> buffer;
+        std::unique_ptr<CZipCrypto> crypto;
+        std::string error;  // set by the writer thread before it raises m_failed
+    };
+
+    void Run(Writer& w);
+    bool Handle(Writer& w, Message& m);
+    void Fail(Writer& w, std::string text);
+    void Broadcast(const Message& m);
+    void Begin(const std::string& name, unsigned long dosTime, std::uint32_t crc, std::uint64_t size);
+    void StopWriters();
+
+    std::vector<std::unique_ptr<Writer>> m_writers;
+    std::string m_password;
+    HeaderBytes m_headerBytes;
+    const std::atomic<bool>* m_cancel;
+    std::atomic<bool> m_failed{false};
+    bool m_running = false;
+};

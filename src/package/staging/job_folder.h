@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// The private folder of one build job, made inside the working folder (same file
+// system, so the finished bundle is renamed into place atomically). Every intermediate
+// file lives here and nowhere else; the folder goes with the job.
+class CJobFolder {
+public:
+    static constexpr const char* kPrefix = ".reelcrate-job-";
+
+    CJobFolder() = default;
+    ~CJobFolder() { Remove(); }
+    CJobFolder(const CJobFolder&) = delete;
+    CJobFolder& operator=(const CJobFolder&) = delete;
+
+    // Makes a new folder in workDir (which ends in '/'). False with errno set.
+    bool Create(const std::string& workDir);
+    bool Exists() const { return !m_path.empty(); }
+    // The folder, ending in '/'.
+    const std::string& Path() const { return m_path; }
+    std::string PathOf(const std::string& name) const { return m_path + name; }
+    // Deletes the folder with what it holds. False when something stayed.
+    bool Remove();
+
+private:
+    std::string m_path;
+};
