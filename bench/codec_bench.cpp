@@ -86,6 +86,30 @@ void BenchZipCrypto() {
     std::printf("  check %02x%02x%02x%02x\n", data[0], data[1], data[size / 2], data[size - 1]);
 }
 
+// Three packages' ciphers over the same bytes: one after another, then interleaved.
+void BenchZipCryptoThree() {
+    const std::size_t size = 64 * kMiB;
+    auto plain = std::make_unique<unsigned char[]>(size);
+    Fill(plain.get(), size);
+    std::vector<std::unique_ptr<unsigned char[]>> out;
+    for (int i = 0; i < 3; ++i) out.push_back(std::make_unique<unsigned char[]>(size));
+    unsigned char* outs[3] = {out[0].get(), out[1].get(), out[2].get()};
+    const Times apart = Best(3, [&] {
+        for (int i = 0; i < 3; ++i) {
+            CZipCrypto crypto("qovmt");
+            std::copy(plain.get(), plain.get() + size, outs[i]);
+            crypto.Encrypt(outs[i], size);
+        }
+    });
+    Report("3 ciphers one after another", 3 * size, apart);
+    const Times together = Best(3, [&] {
+        CZipCrypto a("qovmt"), b("qovmt"), c("qovmt");
+        CZipCrypto* ciphers[3] = {&a, &b, &c};
+        CZipCrypto::EncryptEach(ciphers, outs, 3, plain.get(), size);
+    });
+    Report("3 ciphers interleaved (EncryptEach)", 3 * size, together);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +117,7 @@ int main(int argc, char** argv) {
     try {
         BenchMd5File(folder);
         BenchZipCrypto();
+        BenchZipCryptoThree();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "codec_bench: %s\n", e.what());
         return 1;

@@ -13,6 +13,11 @@ public:
     explicit CZipCrypto(const char* password);
 
     void Encrypt(unsigned char* data, std::size_t length);
+    // Encrypts the same plain text under several ciphers at once: out[i] receives
+    // length bytes for ciphers[i]. Three ciphers run interleaved, which keeps the
+    // processor busy where one cipher's chain of look-ups would leave it waiting.
+    static void EncryptEach(CZipCrypto* const* ciphers, unsigned char* const* out, std::size_t count,
+                            const unsigned char* plain, std::size_t length);
     void Decrypt(unsigned char* data, std::size_t length);
 
     // The 12-byte encryption header for an entry whose CRC-32 is crc: ten random

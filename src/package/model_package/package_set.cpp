@@ -70,28 +70,14 @@ bool CPackageSet::Handle(Writer& w, Message& m) {
                                         Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
                                         1, m.zip64 ? 1 : 0) != ZIP_OK) {
                 Fail(w, zipmsg::Format(zipmsg::kOpenEntry, m.name));
-                return true;
             }
-            w.crypto = std::make_unique<CZipCrypto>(m_password.c_str());
-            std::array<unsigned char, CZipCrypto::kHeaderSize> header{};
-            std::memcpy(header.data(), m.head.data(), m.head.size());
-            header[10] = static_cast<unsigned char>(m.crc >> 16);
-            header[11] = static_cast<unsigned char>(m.crc >> 24);
-            w.crypto->Encrypt(header.data(), header.size());
-            return zipWriteInFileInZip(w.zf, header.data(), static_cast<unsigned>(header.size())) == ZIP_OK;
+            return true;
         }
-        case Message::Data: {
-            w.buffer.assign(m.data->begin(), m.data->end());
-            m.data.reset();
-            if (w.buffer.empty()) return true;
-            w.crypto->Encrypt(w.buffer.data(), w.buffer.size());
-            return zipWriteInFileInZip(w.zf, w.buffer.data(), static_cast<unsigned>(w.buffer.size())) == ZIP_OK;
-        }
+        case Message::Data:
+            return m.data->empty() ||
+                   zipWriteInFileInZip(w.zf, m.data->data(), static_cast<unsigned>(m.data->size())) == ZIP_OK;
         case Message::End:
-            w.crypto.reset();
-            if (zipCloseFileInZipRaw64(w.zf, m.size, m.crc) != ZIP_OK) {
-                Fail(w, zipmsg::Format(zipmsg::kCloseEntry, m.name));
-            }
+            if (zipCloseFileInZipRaw64(w.zf, m.size, m.crc) != ZIP_OK) Fail(w, zipmsg::Format(zipmsg::kCloseEntry, m.name));
             return true;
         case Message::Stop:
             break;
@@ -99,18 +85,41 @@ bool CPackageSet::Handle(Writer& w, Message& m) {
     return true;
 }
 
-void CPackageSet::Begin(const std::string& name, unsigned long dosTime, std::uint32_t crc, std::uint64_t size) {
-    for (std::size_t i = 0; i < m_writers.size(); ++i) {
-        Message m;
-        m.kind = Message::Begin;
-        m.name = name;
-        m.dosTime = dosTime;
-        m.crc = crc;
-        m.size = size;
-        m.zip64 = EntryNeedsZip64(size, true);
-        m.head = m_headerBytes(i, name, crc, size);
-        m_writers[i]->queue.Push(std::move(m));
-    }
+void CPackageSet::Push(std::size_t i, Message::Kind kind, std::shared_ptr<const std::vector<unsigned char>> data) {
+    Message m;
+    m.kind = kind;
+    m.data = std::move(data);
+    m_writers[i]->queue.Push(std::move(m));
+}
+
+void CPackageSet::Begin(std::size_t i, const std::string& name, unsigned long dosTime, std::uint32_t crc,
+                        std::uint64_t size) {
+    Writer& w = *m_writers[i];
+    Message m;
+    m.kind = Message::Begin;
+    m.name = name;
+    m.dosTime = dosTime;
+    m.zip64 = EntryNeedsZip64(size, true);
+    w.queue.Push(std::move(m));
+
+    // The encryption header: ten bytes from the caller's source, then the CRC's top
+    // two bytes, which a reader checks the password against.
+    w.crypto = std::make_unique<CZipCrypto>(m_password.c_str());
+    const auto head = m_headerBytes(i, name, crc, size);
+    auto header = std::make_shared<std::vector<unsigned char>>(head.begin(), head.end());
+    header->push_back(static_cast<unsigned char>(crc >> 16));
+    header->push_back(static_cast<unsigned char>(crc >> 24));
+    w.crypto->Encrypt(header->data(), header->size());
+    Push(i, Message::Data, std::move(header));
+}
+
+void CPackageSet::End(std::size_t i, const std::string& name, std::uint32_t crc, std::uint64_t size) {
+    Message m;
+    m.kind = Message::End;
+    m.name = name;
+    m.crc = crc;
+    m.size = size;
+    m_writers[i]->queue.Push(std::move(m));
 }
 
 CPackageSet::Result CPackageSet::AddBytes(const std::vector<std::string>& names,
@@ -118,29 +127,15 @@ CPackageSet::Result CPackageSet::AddBytes(const std::vector<std::string>& names,
     if (m_failed) return Result::WriteError;
     CChunkDeflater deflater;
     for (std::size_t i = 0; i < m_writers.size(); ++i) {
-        const std::string& name = names[i];
         const auto* data = reinterpret_cast<const unsigned char*>(bytes[i].data());
-        const std::uint32_t crc = static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(bytes[i].size())));
+        const auto crc = static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(bytes[i].size())));
         auto out = std::make_shared<std::vector<unsigned char>>();
         deflater.Reset();
         if (!deflater.Compress(data, bytes[i].size(), true, *out)) return Result::WriteError;
-
-        Message begin;
-        begin.kind = Message::Begin;
-        begin.name = name;
-        begin.dosTime = dosTime;
-        begin.crc = crc;
-        begin.size = bytes[i].size();
-        begin.head = m_headerBytes(i, name, crc, bytes[i].size());
-        Message data_;
-        data_.kind = Message::Data;
-        data_.name = name;
-        data_.data = std::move(out);
-        Message end = begin;
-        end.kind = Message::End;
-        m_writers[i]->queue.Push(std::move(begin));
-        m_writers[i]->queue.Push(std::move(data_));
-        m_writers[i]->queue.Push(std::move(end));
+        Begin(i, names[i], dosTime, crc, bytes[i].size());
+        m_writers[i]->crypto->Encrypt(out->data(), out->size());
+        Push(i, Message::Data, std::move(out));
+        End(i, names[i], crc, bytes[i].size());
     }
     return Result::Ok;
 }
@@ -149,10 +144,13 @@ CPackageSet::Result CPackageSet::AddSource(const std::string& name, int fd, std:
                                            unsigned long dosTime,
                                            const std::function<void(std::uint64_t)>& onBytes) {
     if (m_failed) return Result::WriteError;
-    Begin(name, dosTime, crc, size);
+    for (std::size_t i = 0; i < m_writers.size(); ++i) Begin(i, name, dosTime, crc, size);
 
     CChunkDeflater deflater;
     std::vector<unsigned char> in(CChunkDeflater::kChunkSize);
+    std::vector<unsigned char> packed;
+    std::vector<CZipCrypto*> ciphers;
+    for (auto& w : m_writers) ciphers.push_back(w->crypto.get());
     std::uint32_t readCrc = 0;
     std::uint64_t readSize = 0;
     for (bool last = false; !last;) {
@@ -172,24 +170,21 @@ CPackageSet::Result CPackageSet::AddSource(const std::string& name, int fd, std:
         readSize += n;
         // More bytes than were digested: the file has grown, no need to read on.
         if (readSize > size) return Result::Changed;
-        auto out = std::make_shared<std::vector<unsigned char>>();
-        out->reserve(CChunkDeflater::StoredSize(n) + 64);
-        if (!deflater.Compress(in.data(), n, last, *out)) return Result::WriteError;
-        Message m;
-        m.kind = Message::Data;
-        m.name = name;
-        m.data = std::move(out);
-        Broadcast(m);
+        packed.clear();
+        if (!deflater.Compress(in.data(), n, last, packed)) return Result::WriteError;
+        std::vector<std::shared_ptr<std::vector<unsigned char>>> outs;
+        std::vector<unsigned char*> targets;
+        for (std::size_t i = 0; i < m_writers.size(); ++i) {
+            outs.push_back(std::make_shared<std::vector<unsigned char>>(packed.size()));
+            targets.push_back(outs.back()->data());
+        }
+        CZipCrypto::EncryptEach(ciphers.data(), targets.data(), ciphers.size(), packed.data(), packed.size());
+        for (std::size_t i = 0; i < m_writers.size(); ++i) Push(i, Message::Data, std::move(outs[i]));
         if (onBytes && n) onBytes(n);
     }
     // The encryption header already carries the digested CRC: the bytes must match it.
     if (readCrc != crc || readSize != size) return Result::Changed;
-    Message end;
-    end.kind = Message::End;
-    end.name = name;
-    end.crc = crc;
-    end.size = size;
-    Broadcast(end);
+    for (std::size_t i = 0; i < m_writers.size(); ++i) End(i, name, crc, size);
     return m_failed ? Result::WriteError : Result::Ok;
 }
 

@@ -15,7 +15,8 @@
 
 // The update packages of several device models written side by side: each source is
 // read and deflated once, and only the encryption differs per package. One thread per
-// package encrypts and writes; the caller's thread reads and compresses.
+// package writes; the caller's thread reads, compresses and encrypts for all of them at
+// once.
 class CPackageSet {
 public:
     // The ten leading bytes of an entry's encryption header, per package.
@@ -51,7 +52,6 @@ private:
         enum Kind { Begin, Data, End, Stop } kind = Stop;
         std::string name;
         unsigned long dosTime = 0;
-        std::array<unsigned char, 10> head{};
         std::uint32_t crc = 0;
         std::uint64_t size = 0;
         bool zip64 = false;
@@ -63,8 +63,7 @@ private:
         zipFile zf = nullptr;
         CBoundedQueue<Message> queue;
         std::thread thread;
-        std::vector<unsigned char> buffer;
-        std::unique_ptr<CZipCrypto> crypto;
+        std::unique_ptr<CZipCrypto> crypto;  // used by the caller's thread only
         std::string error;  // set by the writer thread before it raises m_failed
     };
 
@@ -72,7 +71,11 @@ private:
     bool Handle(Writer& w, Message& m);
     void Fail(Writer& w, std::string text);
     void Broadcast(const Message& m);
-    void Begin(const std::string& name, unsigned long dosTime, std::uint32_t crc, std::uint64_t size);
+    // Opens the entry in package i and queues its encrypted header.
+    void Begin(std::size_t i, const std::string& name, unsigned long dosTime, std::uint32_t crc,
+               std::uint64_t size);
+    void End(std::size_t i, const std::string& name, std::uint32_t crc, std::uint64_t size);
+    void Push(std::size_t i, Message::Kind kind, std::shared_ptr<const std::vector<unsigned char>> data);
     void StopWriters();
 
     std::vector<std::unique_ptr<Writer>> m_writers;
