@@ -221,27 +221,57 @@ class Failures(Case):
         missing = os.path.join(self.src, "gone.avi")
         result = self.pack(good, "--picture", self.media("p.png", 10), missing)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.decode(), f"Open {missing} fail\nCopy {missing} fail\n")
+        self.assertEqual(result.stderr.decode(), f"Open {missing} fail: No such file or directory\nCopy {missing} fail\n")
         self.assertEqual(result.stdout, b"")
         self.assert_untouched(earlier)
         self.assertEqual(self.listing(), ["TavroUpdate.zip"])
 
-    def test_blocked_outputs_fail_the_build(self):
-        # A folder where the build must write a file makes that write fail.
-        for blocker in ["dqk1800s2.0bupdate1.0.0.zip", "dqk2600qsx3.0.config", "TavroUpdate.zip.tmp"]:
-            with self.subTest(blocker=blocker):
-                earlier = self.earlier_bundle()
-                os.mkdir(os.path.join(self.work, blocker))
-                result = self.pack(self.media("v.mp4", 700))
-                self.assertEqual(result.returncode, 1)
-                lines = result.stderr.decode().splitlines()
-                self.assertGreaterEqual(len(lines), 2, lines)
-                self.assertIn(blocker, lines[0])
-                self.assertEqual(lines[-1], "生成媒体包失败!")
-                self.assertEqual(result.stdout, b"")
-                self.assert_untouched(earlier)
-                self.assertEqual(self.listing(), sorted(["TavroUpdate.zip", blocker]))
-                os.rmdir(os.path.join(self.work, blocker))
+    def test_names_the_build_uses_are_never_touched(self):
+        # Files and folders the operator keeps under the build's intermediate names.
+        names = ["dqk1800s2.0bupdate1.0.0.zip", "dqk2600qsx3.0.config", "TavroUpdate.zip.tmp", "Package.xml",
+                 "Policy2.xml", "TavroVideo0.mp4"]
+        for name in names:
+            with open(os.path.join(self.work, name), "wb") as f:
+                f.write(name.encode())
+        os.mkdir(os.path.join(self.work, "media_policy.config"))
+        result = self.pack(self.media("v.mp4", 700))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name in names:
+            with open(os.path.join(self.work, name), "rb") as f:
+                self.assertEqual(f.read(), name.encode())
+        self.assertEqual(self.listing(), sorted(names + ["media_policy.config", "TavroUpdate.zip"]))
+
+    def test_bundle_that_cannot_be_put_in_place_fails(self):
+        os.mkdir(os.path.join(self.work, "TavroUpdate.zip"))
+        result = self.pack(self.media("v.mp4", 700))
+        self.assertEqual(result.returncode, 1)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(lines, [f"Write {self.work}/TavroUpdate.zip fail: Is a directory", "生成媒体包失败!"])
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+        self.assertEqual(os.listdir(os.path.join(self.work, "TavroUpdate.zip")), [])
+
+
+class Disk(Case):
+    """Room the build needs in the working folder's file system."""
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("mount"), "needs root to mount a tmpfs")
+    def test_room_for_four_and_a_half_times_the_media_suffices(self):
+        media = [self.media("v.mp4", 6 << 20), self.media("w.mkv", 3 << 20), self.media("p.png", 1 << 20)]
+        total = sum(os.path.getsize(m) for m in media)
+        size_kib = int(total * 4.4) // 1024 + 256  # a little room for the file system's own use
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size_kib}k", "tmpfs", self.work],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("tmpfs cannot be mounted here: " + mounted.stderr.decode())
+        try:
+            result = self.pack(*media)
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+            self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+            with zipfile.ZipFile(os.path.join(self.work, "TavroUpdate.zip")) as bundle:
+                self.assertIsNone(bundle.testzip())
+        finally:
+            subprocess.run(["umount", self.work], check=True)
 
 
 class CommandLine(Case):

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <minizip/unzip.h>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "dialog/packager_dlg.h"
+#include "job/pack_job.h"
 #include "models/device_model.h"
 #include "support/recording_window.h"
 #include "support/temp_folder.h"
@@ -112,10 +114,12 @@ TEST_P(PackJobShapes, SucceedsWithProgressAndLeavesOnlyTheBundle) {
     EXPECT_TRUE(dlg.JobSucceeded());
     EXPECT_FALSE(dlg.IsBusy());
     EXPECT_EQ(window.Messages(), Texts{kSucceeded});
+    // One measure from 1 to 100 that never goes back, hidden at the end.
     const auto progress = window.Progress();
-    ASSERT_GE(progress.size(), 6u);
+    ASSERT_GE(progress.size(), 3u);
     EXPECT_EQ(progress.front(), 1);
-    EXPECT_EQ(std::vector<int>(progress.end() - 6, progress.end()), (std::vector<int>{20, 40, 60, 80, 100, 0}));
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end() - 1));
+    EXPECT_EQ(std::vector<int>(progress.end() - 2, progress.end()), (std::vector<int>{100, 0}));
     EXPECT_EQ(Listing(), (Texts{"TavroUpdate.zip", "notes.txt"}));
     Texts bundle;
     for (const auto& m : kDeviceModels) {
@@ -123,6 +127,10 @@ TEST_P(PackJobShapes, SucceedsWithProgressAndLeavesOnlyTheBundle) {
         bundle.push_back(DescriptorNameFor(m.name));
     }
     EXPECT_EQ(EntryNames(work / "TavroUpdate.zip"), bundle);
+    const JobResult result = dlg.LastResult();
+    EXPECT_EQ(result.outcome, JobOutcome::Succeeded);
+    EXPECT_EQ(result.bundlePath, (work / "TavroUpdate.zip").string());
+    EXPECT_EQ(result.bundleSize, fs::file_size(work / "TavroUpdate.zip"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PackJobShapes, ::testing::Values(ListShape{2, 1}, ListShape{1, 0}, ListShape{0, 3}),
@@ -141,60 +149,98 @@ TEST_F(PackJob, EmptyListsShowOnlyTheHintAndTouchNothing) {
     EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
 }
 
-// A file the build cannot write, or may not overwrite, fails the whole job: its step's
-// message, the summary, no bundle, an earlier bundle untouched, the folder clean.
-TEST_F(PackJob, AnyStepThatFailsFailsTheJob) {
+// Files the operator keeps in the working folder under the names the build uses on the
+// way are never read, changed or deleted; only the bundle is added. Some are media too.
+TEST_F(PackJob, OperatorsFilesWithTheBuildsNamesSurviveByteIdentical) {
+    window.Release();
+    Texts names = {"Package.xml", "Policy1.xml", "Policy2.xml", "media_policy.config", "picture_policy.config",
+                   "TavroVideo0.mp4", "TavroVideo1.mp4", "TavroPicture0.png", "TavroUpdate.zip.tmp"};
+    for (const auto& m : kDeviceModels) {
+        names.push_back(PackageNameFor(m.name));
+        names.push_back(DescriptorNameFor(m.name));
+    }
+    for (const auto& name : names) WriteAll(work / name, "the operator's " + name);
+    dlg.AddVideoFiles({Source("v.mp4", "video"), (work / "Package.xml").string()});
+    dlg.AddPictureFiles({(work / "TavroPicture0.png").string()});
+    RunJob();
+
+    EXPECT_EQ(window.Messages(), Texts{kSucceeded});
+    for (const auto& name : names) EXPECT_EQ(ReadAll(work / name), "the operator's " + name) << name;
+    Texts expected = names;
+    expected.push_back("TavroUpdate.zip");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(), expected);
+}
+
+// A failed step fails the whole job: its message, the summary, no bundle, an earlier
+// bundle untouched, nothing of the job left in the working folder.
+TEST_F(PackJob, FailureKeepsTheEarlierBundleAndLeavesNothing) {
     struct Case {
-        const char* blocker;   // made a folder in the working folder
-        bool asSource;         // or: a media source of that name instead
-        int progressLeft;
+        const char* what;
+        std::function<void()> arrange;
+        Texts messages;
     };
+    const std::string missing = scratch.Path("src/gone.mp4");
+    const std::string bundle = (work / "TavroUpdate.zip").string();
     const Case cases[] = {
-        {"Policy2.xml", false, 20},
-        {"dqk1800s2.0aupdate1.0.0.zip", false, 20},
-        {"dqk1800s2.0b.config", false, 40},
-        {"TavroUpdate.zip.tmp", false, 80},
-        {"dqk2600qsx3.0update1.0.0.zip", true, 60},
-        {"Package.xml", true, 20},
+        {"source missing",
+         [&] { dlg.AddVideoFiles({Source("v.mp4", "video"), missing}); },
+         {"Open " + missing + " fail: No such file or directory", "Copy " + missing + " fail"}},
+        {"source is a folder",
+         [&] {
+             fs::create_directories(scratch.Path("src/dir.mp4"));
+             dlg.AddVideoFiles({scratch.Path("src/dir.mp4")});
+         },
+         {"Open " + scratch.Path("src/dir.mp4") + " fail: Invalid argument",
+          "Copy " + scratch.Path("src/dir.mp4") + " fail"}},
+        {"the bundle itself is a source",
+         [&] { dlg.AddVideoFiles({bundle}); },
+         {"error opening " + bundle, kFailed}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.blocker);
+        SCOPED_TRACE(c.what);
         window.Release();
         window.Clear();
         dlg.VideoList().DeleteAllItems();
         fs::remove_all(work);
         fs::create_directories(work);
-        WriteAll(work / "TavroUpdate.zip", "earlier");
-        dlg.AddVideoFiles({Source("v.mp4", "video")});
-        if (c.asSource) {
-            WriteAll(work / c.blocker, "precious");
-            dlg.AddVideoFiles({(work / c.blocker).string()});
-        } else {
-            fs::create_directory(work / c.blocker);
-        }
+        WriteAll(bundle, "earlier");
+        c.arrange();
         RunJob();
-
-        const auto messages = window.Messages();
-        ASSERT_GE(messages.size(), c.asSource ? 2u : 1u);
-        EXPECT_EQ(messages.back(), kFailed);
-        if (messages.size() > 1) {
-            EXPECT_NE(messages.front().find(c.blocker), std::string::npos) << messages.front();
-        }
-        ASSERT_FALSE(window.Progress().empty());
-        EXPECT_EQ(window.Progress().back(), c.progressLeft);
+        EXPECT_EQ(window.Messages(), c.messages);
         EXPECT_FALSE(dlg.JobSucceeded());
         EXPECT_FALSE(dlg.IsBusy());
-        EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
-        Texts expected{"TavroUpdate.zip", c.blocker};
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(Listing(), expected);
-        if (c.asSource) {
-            EXPECT_EQ(ReadAll(work / c.blocker), "precious");
-        }
+        EXPECT_EQ(dlg.LastResult().outcome, JobOutcome::Failed);
+        EXPECT_EQ(ReadAll(bundle), "earlier");
+        EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
     }
 }
 
-TEST_F(PackJob, TwoRowsWithOneGeneratedNameStopInStaging) {
+// A source that changes between its digest and its packing would ship a policy and a
+// manifest digest that do not match its entry: the build fails and says which file.
+TEST_F(PackJob, SourceChangedBetweenItsTwoReadsFailsTheBuild) {
+    const std::string source = Source("v.mp4", "original bytes");
+    WriteAll(work / "TavroUpdate.zip", "earlier");
+    JobSnapshot snapshot;
+    snapshot.videos = {{"TavroVideo0.mp4", source}};
+    snapshot.workDir = work.string() + "/";
+    snapshot.models.assign(kDeviceModels.begin(), kDeviceModels.end());
+    // The packing step reads the clock before it reads the sources again.
+    snapshot.clock = [&] {
+        WriteAll(source, "replaced bytes");
+        return std::time_t{1700000000};
+    };
+    CRecordingWindow messages;
+    CPackJob job(snapshot, messages, nullptr);
+    const JobResult result = job.Run();
+    EXPECT_EQ(result.outcome, JobOutcome::Failed);
+    EXPECT_EQ(result.path, source);
+    EXPECT_EQ(messages.Messages(), (Texts{"文件在打包过程中被修改，请重新打包：" + source, kFailed}));
+    EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
+    EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
+}
+
+TEST_F(PackJob, TwoRowsWithOneGeneratedNameStopBeforeAnythingIsPacked) {
     window.Release();
     const std::string a = Source("a.mp4", "A"), b = Source("b.mp4", "B"), c = Source("c.mp4", "C");
     dlg.AddVideoFiles({a, b, c});
@@ -202,10 +248,10 @@ TEST_F(PackJob, TwoRowsWithOneGeneratedNameStopInStaging) {
     dlg.OnDeleteVideo();
     const std::string d = Source("d.mp4", "D");
     dlg.AddVideoFiles({d});
-    ASSERT_EQ(dlg.VideoList().GetItemText(2, 0), dlg.VideoList().GetItemText(1, 0));
+    const std::string name = dlg.VideoList().GetItemText(2, 0);
+    ASSERT_EQ(name, dlg.VideoList().GetItemText(1, 0));
     RunJob();
-    const std::string staged = (work / dlg.VideoList().GetItemText(2, 0)).string();
-    EXPECT_EQ(window.Messages(), (Texts{"Open " + staged + " fail", "Copy " + d + " fail"}));
+    EXPECT_EQ(window.Messages(), (Texts{"Open " + name + " fail: File exists", "Copy " + d + " fail"}));
     EXPECT_FALSE(dlg.JobSucceeded());
     EXPECT_FALSE(dlg.IsBusy());
     EXPECT_TRUE(Listing().empty());

@@ -71,15 +71,20 @@ TEST_P(PolicyGolden, DocumentMatchesItsGoldenFileByteForByte) {
     AddRows(c.rows);
     static const char* const kNames[] = {"Policy2.xml", "Policy1.xml", "media_policy.config",
                                          "picture_policy.config"};
+    ASSERT_EQ(dlg.StageMedia(), 1);
+    const std::string folder = dlg.JobFolder();
     EXPECT_EQ(dlg.WritePolicyDocument(c.kind), 1);
-    EXPECT_EQ(ReadAll(work + kNames[c.kind - 1]),
+    EXPECT_EQ(ReadAll(folder + kNames[c.kind - 1]),
               ReadAll(std::string(RC_TEST_DATA_DIR) + "/policy/" + c.golden));
     EXPECT_TRUE(window.Messages().empty());
 
     // A second build with the same rows writes the same bytes.
-    const std::string first = ReadAll(work + kNames[c.kind - 1]);
+    const std::string first = ReadAll(folder + kNames[c.kind - 1]);
     EXPECT_EQ(dlg.WritePolicyDocument(c.kind), 1);
-    EXPECT_EQ(ReadAll(work + kNames[c.kind - 1]), first);
+    EXPECT_EQ(ReadAll(folder + kNames[c.kind - 1]), first);
+    // Nothing of the job is left in the working folder once it is cleaned up.
+    EXPECT_EQ(dlg.RemoveGeneratedFiles(), 1);
+    EXPECT_TRUE(fs::is_empty(work));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,57 +105,29 @@ class Policy : public PolicyFixture, public ::testing::Test {};
 
 TEST_F(Policy, EmptyListWritesNothingAndReturnsZero) {
     dlg.AddVideoFiles({Source("a.mp4", "a")});
+    ASSERT_EQ(dlg.StageMedia(), 1);
     EXPECT_EQ(dlg.WritePolicyDocument(2), 0);
     EXPECT_EQ(dlg.WritePolicyDocument(4), 0);
     EXPECT_EQ(dlg.WritePolicyDocument(1), 1);
     EXPECT_EQ(dlg.WritePolicyDocument(3), 1);
-    EXPECT_FALSE(fs::exists(work + "Policy1.xml"));
-    EXPECT_FALSE(fs::exists(work + "picture_policy.config"));
+    EXPECT_FALSE(fs::exists(dlg.JobFolder() + "Policy1.xml"));
+    EXPECT_FALSE(fs::exists(dlg.JobFolder() + "picture_policy.config"));
     EXPECT_TRUE(window.Messages().empty());
-}
-
-TEST_F(Policy, UnreadableSourceFailsWithoutWritingADocument) {
-    const std::string missing = scratch.Path("src/gone.mp4");
-    dlg.AddVideoFiles({Source("a.mp4", "a"), missing});
-    EXPECT_EQ(dlg.WritePolicyDocument(1), -1);
-    EXPECT_EQ(window.Messages(), Texts{"Read " + missing + " fail"});
-    EXPECT_FALSE(fs::exists(work + "Policy2.xml"));
 }
 
 TEST_F(Policy, DocumentThatCannotBeSavedFails) {
     dlg.AddPictureFiles({Source("a.jpg", "a")});
-    fs::create_directory(work + "Policy1.xml");
-    EXPECT_EQ(dlg.WritePolicyDocument(2), -1);
-    EXPECT_EQ(window.Messages(), Texts{"Write " + work + "Policy1.xml fail"});
-}
-
-TEST_F(Policy, NeverOverwritesAMediaSourceOfTheSameName) {
-    // A video that happens to be called like a document, staged in place.
-    const std::string own = scratch.Write("work/Policy2.xml", "operator's video");
-    dlg.AddVideoFiles({own});
     ASSERT_EQ(dlg.StageMedia(), 1);
-    EXPECT_EQ(dlg.WritePolicyDocument(1), -1);
-    EXPECT_EQ(window.Messages(), Texts{"Write " + own + " fail"});
-    dlg.RemoveGeneratedFiles();
-    EXPECT_EQ(ReadAll(own), "operator's video");
+    const std::string path = dlg.JobFolder() + "Policy1.xml";
+    fs::create_directory(path);
+    EXPECT_EQ(dlg.WritePolicyDocument(2), -1);
+    EXPECT_EQ(window.Messages(), Texts{"Write " + path + " fail: Is a directory"});
 }
 
-TEST_F(Policy, SourceChangedBetweenDocumentsIsDigestedAfresh) {
-    const std::string a = Source("a.mp4", "abc");
-    dlg.AddVideoFiles({a});
-    ASSERT_EQ(dlg.WritePolicyDocument(1), 1);
-    scratch.Write("src/a.mp4", "message digest");
-    ASSERT_EQ(dlg.WritePolicyDocument(3), 1);
-    EXPECT_NE(ReadAll(work + "Policy2.xml").find("900150983CD24FB0D6963F7D28E17F72"), std::string::npos);
-    EXPECT_NE(ReadAll(work + "media_policy.config").find("F96B697D7CB7938D525A2F31AAF161D0"), std::string::npos);
-}
-
-TEST_F(Policy, LeftoverDocumentIsReplaced) {
-    scratch.Write("work/media_policy.config", "left by a crashed job");
+TEST_F(Policy, DocumentsNeedTheSourcesDigestedFirst) {
     dlg.AddVideoFiles({Source("a.mp4", "abc")});
-    EXPECT_EQ(dlg.WritePolicyDocument(3), 1);
-    EXPECT_NE(ReadAll(work + "media_policy.config").find("900150983CD24FB0D6963F7D28E17F72"),
-              std::string::npos);
+    EXPECT_EQ(dlg.WritePolicyDocument(1), -1);
+    EXPECT_TRUE(fs::is_empty(work));
 }
 
 }  // namespace

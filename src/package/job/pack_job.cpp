@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <future>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <tinyxml.h>
@@ -154,6 +155,15 @@ int CPackJob::Stage() {
         m_messages.ShowMessage(kNoWorkDirMessage);
         m_result = {JobOutcome::Failed, kStepReadMedia, {}, kNoWorkDirMessage, {}, 0};
         return 0;
+    }
+    // Two rows under one generated name would become two entries of one name.
+    for (const auto* rows : {&videos, &pictures}) {
+        std::set<std::string> names;
+        for (const auto& row : *rows) {
+            if (names.insert(row.name).second) continue;
+            m_messages.ShowMessage(WithReason(FormatText(kOpenFailFormat, row.name), EEXIST));
+            return Fail(kStepReadMedia, row.source, FormatText(kCopyFailFormat, row.source));
+        }
     }
     if (!m_folder.Exists() && !m_folder.Create(m_snapshot.workDir))
         return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWriteFailFormat, m_snapshot.workDir), errno);

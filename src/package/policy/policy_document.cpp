@@ -61,6 +61,6 @@ bool SavePolicyDocument(int kind, const std::vector<JobRow>& rows, const std::ve
     play->SetAttribute("id", k.playId);
 
     // Saved through a stream we close ourselves: a failed close means lost data.
-    std::FILE* out = std::fopen(path.c_str(), "wbx");
+    std::FILE* out = std::fopen(path.c_str(), "wb");
     return out && SaveXmlDocument(doc, out);
 }
