@@ -297,7 +297,12 @@ class CommandLine(Case):
             self.assertIn("reelcrate pack", result.stdout.decode())
         result = run("--version")
         self.assertEqual(result.returncode, 0)
-        self.assertRegex(result.stdout.decode(), r"^reelcrate \d+\.\d+\.\d+\n$")
+        # The project's version, which the build passes in.
+        expected = os.environ.get("REELCRATE_PROJECT_VERSION")
+        if expected:
+            self.assertEqual(result.stdout.decode(), f"reelcrate {expected}\n")
+        else:
+            self.assertRegex(result.stdout.decode(), r"^reelcrate \d+(\.\d+){2,3}\n$")
 
     def test_default_workdir_is_the_current_folder_and_relative_paths_work(self):
         self.media("clip.mp4", 300)

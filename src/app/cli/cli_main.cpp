@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pack_command.h"
+#include "reelcrate_version.h"
 
 int RunCli(int argc, char** argv) {
     if (argc < 2) {

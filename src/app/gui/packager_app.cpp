@@ -4,6 +4,7 @@
 
 #include "app_icon.h"
 #include "packager_window.h"
+#include "reelcrate_version.h"
 
 CPackagerApp::CPackagerApp(int& argc, char** argv) : QApplication(argc, argv) { SetUpLook(); }
 
@@ -15,7 +16,7 @@ int CPackagerApp::InitInstance() {
 
 void CPackagerApp::SetUpLook() {
     QApplication::setApplicationName(QStringLiteral("Reelcrate"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+    QApplication::setApplicationVersion(QStringLiteral(REELCRATE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("reelcrate"));
     QApplication::setWindowIcon(AppIcon());
     // Prefer the Simplified Chinese forms of Han characters whatever the locale says.
