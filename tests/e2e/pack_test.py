@@ -335,6 +335,7 @@ class CommandLine(Case):
 
         shown = stderr_on_a_terminal()
         self.assertIn("100%", shown)
+        self.assertRegex(shown, r"\d+% \d+(\.\d)? (B|KiB) / \d+(\.\d)? (B|KiB)")
         self.assertIn("生成媒体包成功!", shown)
         quiet = stderr_on_a_terminal("--quiet")
         self.assertNotIn("%", quiet)

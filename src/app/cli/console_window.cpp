@@ -32,6 +32,51 @@ std::vector<std::string> CConsoleWindow::ChooseFiles(const std::string&) { retur
 void CConsoleWindow::SetProgressPos(int pos) {
     std::lock_guard lock(m_mutex);
     m_pos = pos < 0 ? 0 : pos > 100 ? 100 : pos;
+    m_detail.clear();
+    if (m_pos == 0)
+        ClearBar();
+    else
+        DrawBar();
+}
+
+namespace {
+
+std::string Bytes(double n) {
+    const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    int u = 0;
+    while (n >= 1024 && u < 4) n /= 1024, ++u;
+    char text[32];
+    std::snprintf(text, sizeof text, u == 0 ? "%.0f %s" : "%.1f %s", n, units[u]);
+    return text;
+}
+
+std::string Duration(double seconds) {
+    const long s = static_cast<long>(seconds + 0.5);
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    return text;
+}
+
+}  // namespace
+
+void CConsoleWindow::ReportProgress(const JobProgress& progress) {
+    std::lock_guard lock(m_mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_started) m_start = now, m_started = true;
+    const double elapsed = std::chrono::duration<double>(now - m_start).count();
+    std::string detail = " " + Bytes(static_cast<double>(progress.done)) + " / " +
+                         Bytes(static_cast<double>(progress.total));
+    if (elapsed > 0.5 && progress.done > 0) {
+        const double rate = static_cast<double>(progress.done) / elapsed;
+        detail += "  " + Bytes(rate) + "/s";
+        if (progress.total > progress.done)
+            detail += "  " + Duration(static_cast<double>(progress.total - progress.done) / rate) + " left";
+    }
+    m_detail = detail;
+    m_pos = progress.percent < 0 ? 0 : progress.percent > 100 ? 100 : progress.percent;
     if (m_pos == 0)
         ClearBar();
     else
@@ -55,7 +100,8 @@ void CConsoleWindow::DrawBar() {
     const int filled = m_pos * kBarWidth / 100;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(kBarWidth - filled), ' ');
-    std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), m_pos);
+    // Cleared to the line's end: the detail text can get shorter.
+    std::fprintf(stderr, "\r[%s] %3d%%%s\033[K", bar.c_str(), m_pos, m_detail.c_str());
     std::fflush(stderr);
     m_barDrawn = true;
 }

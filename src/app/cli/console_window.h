@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     // No dialogs on the command line: files come from the arguments.
     std::vector<std::string> ChooseFiles(const std::string& filter) override;
     void SetProgressPos(int pos) override;
+    // The bar with the bytes done, the rate and the time left.
+    void ReportProgress(const JobProgress& progress) override;
 
     // Messages shown so far (the command tells refusals apart by them).
     int MessageCount() const;
@@ -28,6 +31,9 @@ private:
     mutable std::mutex m_mutex;
     bool m_showProgress;
     int m_pos = 0;
+    std::string m_detail;  // bytes, rate and time left, after the percentage
+    std::chrono::steady_clock::time_point m_start{};
+    bool m_started = false;
     bool m_barDrawn = false;
     int m_messages = 0;
 };

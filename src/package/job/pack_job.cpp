@@ -178,7 +178,9 @@ int CPackJob::Stage() {
     }
     {
         std::lock_guard lock(m_progressMutex);
-        // Read twice, then the packages (about three times the media) once more.
+        // The sources are read twice, then the packages (about three times the media)
+        // once more: 20% of the work, 20% more, then 60% with the bundle. The packages'
+        // true size replaces the estimate when they are written.
         m_report.total = 5 * total;
     }
     BeginSegment(kStepReadMedia, 1, 20, total);
@@ -268,7 +270,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
         if (set.AddBytes(names, bytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
     }
 
-    BeginSegment(kStepPackages, 20, 80, TotalSize(m_videoDigests) + TotalSize(m_pictureDigests));
+    BeginSegment(kStepPackages, 20, 40, TotalSize(m_videoDigests) + TotalSize(m_pictureDigests));
     for (int list = 0; list < 2; ++list) {
         const auto& rows = list == 0 ? videos : pictures;
         const auto& digests = list == 0 ? m_videoDigests : m_pictureDigests;
@@ -346,7 +348,7 @@ int CPackJob::WriteBundle() {
         std::lock_guard lock(m_progressMutex);
         m_report.total = m_report.done + total;
     }
-    BeginSegment(kStepBundle, 80, 100, total);
+    BeginSegment(kStepBundle, 40, 100, total);
 
     zipFile zf = zipOpen64(tempPath.c_str(), APPEND_STATUS_CREATE);
     if (!zf) return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kOpenArchive, tempPath), errno);
