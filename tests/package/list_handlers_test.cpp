@@ -70,14 +70,42 @@ TEST_F(ListHandlers, CancelledDialogAddsNothing) {
     EXPECT_TRUE(window.Messages().empty());
 }
 
-TEST_F(ListHandlers, DuplicatesAndNumbersAfterDeletionAreAccepted) {
+TEST_F(ListHandlers, NewRowsNeverRepeatANameStillListed) {
+    // Three videos, delete the first, add one: the count (2) is taken, so the next
+    // free number. The same file twice is still two rows with names of their own.
     dlg.AddVideoFiles({"/v/a.mp4", "/v/a.mp4", "/v/c.mp4"});
     dlg.VideoList().SetItemSelected(0, true);
     dlg.OnDeleteVideo();
-    dlg.AddVideoFiles({"/v/d.mp4"});
+    dlg.AddVideoFiles({"/v/d.mp4", "/v/e.avi"});
     EXPECT_EQ(RowsOf(dlg.VideoList()), (Rows{{"TavroVideo1.mp4", "/v/a.mp4"},
                                              {"TavroVideo2.mp4", "/v/c.mp4"},
-                                             {"TavroVideo2.mp4", "/v/d.mp4"}}));
+                                             {"TavroVideo3.mp4", "/v/d.mp4"},
+                                             {"TavroVideo4.avi", "/v/e.avi"}}));
+
+    // A number is taken whatever the extension; gaps below the count are not refilled.
+    dlg.AddPictureFiles({"/p/0.png", "/p/1.jpg", "/p/2.gif", "/p/3.bmp"});
+    for (int row : {0, 1, 3}) dlg.PictureList().SetItemSelected(row, true);
+    dlg.OnDeletePicture();
+    dlg.AddPictureFiles({"/p/x.jpg", "/p/y.png"});
+    EXPECT_EQ(RowsOf(dlg.PictureList()), (Rows{{"TavroPicture2.gif", "/p/2.gif"},
+                                               {"TavroPicture1.jpg", "/p/x.jpg"},
+                                               {"TavroPicture3.png", "/p/y.png"}}));
+}
+
+TEST(ListHandlersPack, DeleteThenAddPacksWithUniqueEntries) {
+    CTempFolder scratch;
+    CRecordingWindow window;
+    CPackagerDlg dlg(window);
+    ASSERT_TRUE(dlg.SetWorkDir(scratch.Path()));
+    dlg.AddVideoFiles({scratch.Write("a.mp4", "aaa"), scratch.Write("b.mp4", "bbbb"),
+                       scratch.Write("c.mp4", "ccccc")});
+    dlg.VideoList().SetItemSelected(0, true);
+    dlg.OnDeleteVideo();
+    dlg.AddVideoFiles({scratch.Write("d.mp4", "dddddd")});
+    dlg.OnPack();
+    dlg.WaitForJob();
+    EXPECT_TRUE(dlg.JobSucceeded());
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{"生成媒体包成功!"});
 }
 
 TEST_F(ListHandlers, DeleteRemovesEverySelectedRowAndKeepsTheOthersNames) {

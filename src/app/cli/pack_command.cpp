@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "console_window.h"
-#include "dialog/filter_text.h"
-#include "dialog/media_name.h"
+#include "dialog/media_type.h"
 #include "dialog/packager_dlg.h"
 #include "models/device_model.h"
 
@@ -63,10 +62,10 @@ int Parse(int argc, char** argv, PackArgs& args) {
         } else if (options && word.size() > 1 && word[0] == '-') {
             return UsageError("unknown option " + word);
         } else {
-            const std::string extension = ExtensionOf(word);
-            if (FilterNamesExtension(CPackagerDlg::kVideoFilter, extension))
+            const MediaKind kind = MediaKindOf(word);
+            if (kind == MediaKind::Video)
                 args.media.push_back({ListKind::Video, word});
-            else if (FilterNamesExtension(CPackagerDlg::kPictureFilter, extension))
+            else if (kind == MediaKind::Picture)
                 args.media.push_back({ListKind::Picture, word});
             else
                 return UsageError(word + ": not a video or picture file (name it with --video or --picture)");

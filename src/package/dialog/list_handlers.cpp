@@ -1,14 +1,42 @@
+#include <charconv>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dialog/media_name.h"
+#include "dialog/media_type.h"
 #include "dialog/packager_dlg.h"
 #include "dialog/texts.h"
 
 namespace {
 
+// The number a generated name of this list carries ("TavroVideo12.mp4" gives 12), or
+// -1 for any other text.
+long NumberIn(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return -1;
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size();
+    long number = -1;
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (error != std::errc() || end == first || end == last || *end != '.') return -1;
+    return number;
+}
+
+// The row count, or the next number above it that no row's name carries: rows keep
+// their names on delete, so the count alone can repeat a name still in the list.
+long FreeNumber(const CMediaList& list, const std::string& prefix) {
+    std::set<long> used;
+    const int count = list.GetItemCount();
+    for (int row = 0; row < count; ++row) used.insert(NumberIn(list.GetItemText(row, 0), prefix));
+    long number = count;
+    while (used.count(number)) ++number;
+    return number;
+}
+
+// filter: the panel's filter for files from the file dialog, nullptr when the caller
+// has named the list outright.
 void AddFiles(IWindowLayer& window, CMediaList& list, const char* prefix,
-              const std::vector<std::string>& paths) {
+              const std::vector<std::string>& paths, const char* filter = nullptr) {
     for (const auto& path : paths) {
         if (path.empty()) continue;
         std::string extension = ExtensionOf(path);
@@ -16,8 +44,12 @@ void AddFiles(IWindowLayer& window, CMediaList& list, const char* prefix,
             window.ShowMessage(FormatText(kNoExtensionFormat, path));
             continue;
         }
-        int n = list.GetItemCount();
-        int row = list.InsertItem(n, prefix + std::to_string(n) + '.' + extension);
+        if (filter && !BelongsToList(path, filter)) {
+            window.ShowMessage(FormatText(kNotListTypeFormat, path));
+            continue;
+        }
+        const long n = FreeNumber(list, prefix);
+        int row = list.InsertItem(list.GetItemCount(), prefix + std::to_string(n) + '.' + extension);
         if (row >= 0) list.SetItemText(row, 1, path);
     }
 }
@@ -55,7 +87,7 @@ void CPackagerDlg::OnAddVideo() {
         m_window.ShowMessage(kBusyMessage);
         return;
     }
-    AddVideoFiles(m_window.ChooseFiles(kVideoFilter));
+    AddFiles(m_window, m_listVideo, "TavroVideo", m_window.ChooseFiles(kVideoFilter), kVideoFilter);
 }
 
 void CPackagerDlg::OnAddPicture() {
@@ -63,7 +95,8 @@ void CPackagerDlg::OnAddPicture() {
         m_window.ShowMessage(kBusyMessage);
         return;
     }
-    AddPictureFiles(m_window.ChooseFiles(kPictureFilter));
+    AddFiles(m_window, m_listPicture, "TavroPicture", m_window.ChooseFiles(kPictureFilter),
+             kPictureFilter);
 }
 
 void CPackagerDlg::OnDeleteVideo() {

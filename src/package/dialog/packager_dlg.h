@@ -49,7 +49,8 @@ public:
     void OnAddPicture();
     void OnDeletePicture();
     void OnDeleteAllPictures();
-    // The add handlers' work after the file dialog: for dropped files and the command line.
+    // The add handlers' work after the file dialog, without its type check: for files
+    // whose list the caller has settled (drops it has checked, --video, --picture).
     void AddVideoFiles(const std::vector<std::string>& paths);
     void AddPictureFiles(const std::vector<std::string>& paths);
 

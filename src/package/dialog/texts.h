@@ -7,6 +7,7 @@
 inline constexpr const char* kDeleteVideoHint = "请选中要删除的视频信息......";
 inline constexpr const char* kDeletePictureHint = "请选中要删除的图片信息......";
 inline constexpr const char* kNoExtensionFormat = "文件没有扩展名，无法添加：%s";
+inline constexpr const char* kNotListTypeFormat = "文件不是所列类型，无法添加：%s";
 inline constexpr const char* kWorkDirTooLongFormat = "工作文件夹路径超过511字节，无法使用：%s";
 inline constexpr const char* kNoWorkDirMessage = "没有可用的工作文件夹，无法生成媒体包";
 inline constexpr const char* kNoMediaMessage = "请选择媒体文件";

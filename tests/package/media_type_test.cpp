@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog/media_type.h"
+#include "dialog/packager_dlg.h"
+#include "support/recording_window.h"
+
+namespace {
+
+struct TypeCase {
+    const char* path;
+    MediaKind kind;
+};
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.path; }
+
+class MediaType : public ::testing::TestWithParam<TypeCase> {};
+
+// The rule, and the file dialog's results following it: a chosen file is added to
+// the panel whose filter names its extension, and refused by the other one.
+TEST_P(MediaType, DecidesTheListAndTheDialogFollowsIt) {
+    const TypeCase& c = GetParam();
+    EXPECT_EQ(MediaKindOf(c.path), c.kind);
+    EXPECT_EQ(BelongsToList(c.path, CPackagerDlg::kVideoFilter), c.kind == MediaKind::Video);
+    EXPECT_EQ(BelongsToList(c.path, CPackagerDlg::kPictureFilter), c.kind == MediaKind::Picture);
+
+    CRecordingWindow window;
+    CPackagerDlg dlg(window);
+    window.ScriptChoice({c.path});
+    window.ScriptChoice({c.path});
+    dlg.OnAddVideo();
+    dlg.OnAddPicture();
+    EXPECT_EQ(dlg.VideoList().GetItemCount(), c.kind == MediaKind::Video ? 1 : 0);
+    EXPECT_EQ(dlg.PictureList().GetItemCount(), c.kind == MediaKind::Picture ? 1 : 0);
+    EXPECT_EQ(window.Messages().size(), c.kind == MediaKind::None ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MediaType,
+    ::testing::Values(TypeCase{"/m/intro.mp4", MediaKind::Video},
+                      TypeCase{"/m/LOOP.Mkv", MediaKind::Video},
+                      TypeCase{"/m/trail.wmv.", MediaKind::Video},      // empty pieces dropped
+                      TypeCase{"/m/x..flv", MediaKind::Video},
+                      TypeCase{"/m/.mp4", MediaKind::None},             // a name, no extension
+                      TypeCase{"/m/clips.mp4/readme", MediaKind::None}, // the folder's dot
+                      TypeCase{"/m/intro.mp4.txt", MediaKind::None},
+                      TypeCase{"/m/logo.PNG", MediaKind::Picture},
+                      TypeCase{"/m/scan.tif", MediaKind::Picture},
+                      TypeCase{"/m/scan.tiff", MediaKind::None},
+                      TypeCase{"/m/noext", MediaKind::None}));
+
+TEST(MediaTypeMessages, DialogRefusalSaysWhichFileAndWhy) {
+    CRecordingWindow window;
+    CPackagerDlg dlg(window);
+    window.ScriptChoice({"/m/a.png", "/m/.mp4", "/m/b.mp4"});
+    dlg.OnAddVideo();
+    EXPECT_EQ(dlg.VideoList().GetItemText(0, 0), "TavroVideo0.mp4");
+    EXPECT_EQ(window.Messages(), (std::vector<std::string>{"文件不是所列类型，无法添加：/m/a.png",
+                                                           "文件没有扩展名，无法添加：/m/.mp4"}));
+    // A list named outright takes any extension (the command line's --video).
+    dlg.AddVideoFiles({"/m/a.png"});
+    EXPECT_EQ(dlg.VideoList().GetItemText(1, 0), "TavroVideo1.png");
+}
+
+}  // namespace
