@@ -1,19 +1,31 @@
 // The operator's window, driven as an operator would: buttons, keys, drops, the
 // About box, closing, and messages and progress arriving from the build's worker.
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -21,9 +33,12 @@
 #include <QUrl>
 
 #include "about_dlg.h"
+#include "elided_label.h"
 #include "media_list_view.h"
 #include "packager_app.h"
 #include "packager_window.h"
+#include "qt_translations.h"
+#include "status_line.h"
 
 namespace {
 
@@ -89,12 +104,109 @@ void OnNextModal(std::function<void(QWidget*)> examine) {
     });
 }
 
+// Drops local files on a list as a file manager would; whether the list took them.
+bool Drop(CMediaListView* view, const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    const QPoint at = view->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &dropped);
+    return enter.isAccepted() && dropped.isAccepted();
+}
+
+// Holds a build at its first progress report until released; releases itself when
+// the test ends, whatever happened, so the window's destructor never waits on it.
+class Gate {
+public:
+    CPackagerWindow::ProgressHook Hook() {
+        return [state = m_state](const JobProgress& progress) {
+            std::unique_lock lock(state->mutex);
+            if (state->reached) return;
+            state->reached = true;
+            state->first = progress;
+            state->changed.wait(lock, [&] { return state->released; });
+        };
+    }
+    bool Reached() const {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->reached;
+    }
+    void Release() {
+        std::lock_guard lock(m_state->mutex);
+        m_state->released = true;
+        m_state->changed.notify_all();
+    }
+    ~Gate() { Release(); }
+
+private:
+    struct State {
+        mutable std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false, released = false;
+        JobProgress first;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// What a box showed, and the button the test pressed in it.
+struct SeenBox {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title, text, informative;
+    QStringList buttons;
+    int minimumWidth = 0;
+};
+
+SeenBox Look(QMessageBox& box) {
+    SeenBox seen{box.icon(), box.windowTitle(), box.text(), box.informativeText(), {}, 0};
+    for (QAbstractButton* button : box.buttons()) seen.buttons << button->text();
+    seen.minimumWidth = box.layout()->totalMinimumSize().width();
+    return seen;
+}
+
+// Presses the box's button with this text (none when empty).
+void Press(QMessageBox& box, const QString& text) {
+    for (QAbstractButton* button : box.buttons())
+        if (button->text() == text) return button->click();
+}
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Where QDesktopServices would have opened a folder.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
+
 }  // namespace
 
 class PackagerWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { CPackagerApp::SetUpLook(); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);  // settings away from the operator's
+        CPackagerApp::SetUpLook();
+    }
+    void init() {
+        QSettings(QSettings::UserScope, CPackagerWindow::kSettingsOrganization,
+                  CPackagerWindow::kSettingsApplication)
+            .clear();
+    }
     void freshWindow();
     void aboutBoxFromButtonAndF1();
     void addsThroughFileChooser();
@@ -106,6 +218,15 @@ private slots:
     void dropsFollowThePanelFilter();
     void wholePackThroughTheWindow();
     void destroyingMidBuildNeitherHangsNorCrashes();
+    void deleteThenAddGivesUniqueNamesAndPacks();
+    void controlsOffAndCancelDuringABuild();
+    void closingDuringABuildAsksAndCancels();
+    void outcomeBoxesTellPathSizeAndReason();
+    void keyboardLeavesListsAndPressesButtons();
+    void smallAndLargeSizes();
+    void typeRuleAgreesForDialogDropAndCommandLine();
+    void workingFolderChosenAndRemembered();
+    void qtSpeaksTheOperatorsLanguage();
 };
 
 void PackagerWindowTest::freshWindow() {
@@ -130,9 +251,10 @@ void PackagerWindowTest::freshWindow() {
         QVERIFY(view->horizontalHeader()->stretchLastSection());
     }
     const std::pair<const char*, const char*> buttons[] = {
-        {"addVideo", "添加视频"}, {"deleteVideo", "删除视频"}, {"deleteAllVideos", "删除所有视频"},
-        {"addPicture", "添加图片"}, {"deletePicture", "删除图片"}, {"deleteAllPictures", "删除所有图片"},
-        {"pack", "打包"}, {"about", "关于 Reelcrate(&A)..."}};
+        {"addVideo", "添加视频(&V)"}, {"deleteVideo", "删除视频(&D)"},
+        {"deleteAllVideos", "删除所有视频(&C)"}, {"addPicture", "添加图片(&P)"},
+        {"deletePicture", "删除图片(&R)"}, {"deleteAllPictures", "删除所有图片(&E)"},
+        {"pack", "打包"}, {"changeWorkDir", "更改…"}, {"about", "关于 Reelcrate(&A)..."}};
     for (const auto& [name, text] : buttons) {
         QCOMPARE(f.Find(name)->text(), QString::fromUtf8(text));
         QVERIFY(!f.Find(name)->isDefault());
@@ -141,6 +263,7 @@ void PackagerWindowTest::freshWindow() {
     QCOMPARE(f.Progress()->maximum(), 100);
     f.window.show();
     QVERIFY(f.Progress()->isHidden());
+    QVERIFY(f.Find<QLabel>("status")->text().isEmpty());
     QVERIFY(f.Find<QLabel>("workDir")->text().endsWith(QDir::currentPath() + '/'));
 }
 
@@ -331,19 +454,7 @@ void PackagerWindowTest::dropsFollowThePanelFilter() {
     const QString mkv = MakeFile(folder, "loop.MKV");
     QVERIFY(folder.mkdir("clips.mp4"));  // a folder is no file, whatever its name
 
-    auto drop = [](CMediaListView* view, const QStringList& paths) {
-        QMimeData mime;
-        QList<QUrl> urls;
-        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-        mime.setUrls(urls);
-        const QPoint at = view->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &enter);
-        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &dropped);
-        return enter.isAccepted() && dropped.isAccepted();
-    };
-    QVERIFY(drop(f.Videos(), {mp4, text, mkv, folder.filePath("clips.mp4")}));
+    QVERIFY(Drop(f.Videos(), {mp4, text, mkv, folder.filePath("clips.mp4")}));
     QTRY_COMPARE(f.Column(f.Videos(), 0), (QStringList{"TavroVideo0.mp4", "TavroVideo1.MKV"}));
     QCOMPARE(f.Column(f.Videos(), 1), (QStringList{mp4, mkv}));
     QCOMPARE(f.messages.size(), 1);
@@ -352,12 +463,12 @@ void PackagerWindowTest::dropsFollowThePanelFilter() {
 
     // The picture panel has its own filter; while busy, a drop is refused outright.
     f.messages.clear();
-    QVERIFY(drop(f.Pictures(), {mp4}));
+    QVERIFY(Drop(f.Pictures(), {mp4}));
     QTRY_COMPARE(f.messages.size(), 1);
     QCOMPARE(f.Pictures()->model()->rowCount(), 0);
     f.window.Dialog().SetBusy(1);
     f.messages.clear();
-    QVERIFY(drop(f.Videos(), {mp4}));
+    QVERIFY(Drop(f.Videos(), {mp4}));
     QTRY_COMPARE(f.messages, QStringList{kBusy});
     QCOMPARE(f.Videos()->model()->rowCount(), 2);
     f.window.Dialog().SetBusy(0);
@@ -369,7 +480,7 @@ void PackagerWindowTest::wholePackThroughTheWindow() {
     const QDir folder(media.path());
     Fixture f;
     QVERIFY(f.window.SetWorkDir(QFile::encodeName(work.path()).toStdString()));
-    QVERIFY(f.Find<QLabel>("workDir")->text().contains(work.path()));
+    QVERIFY(f.Find<CElidedLabel>("workDir")->Body().startsWith(work.path()));
     f.script << QStringList{MakeFile(folder, "intro.mp4", 5000), MakeFile(folder, "menu loop.avi")}
              << QStringList{MakeFile(folder, "logo.png", 300)};
     f.Click("addVideo");
@@ -377,7 +488,7 @@ void PackagerWindowTest::wholePackThroughTheWindow() {
     f.window.show();
 
     f.Click("pack");
-    QTRY_VERIFY_WITH_TIMEOUT(!f.window.Dialog().IsBusy(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 120000);
     QCOMPARE(f.messages, QStringList{QString::fromUtf8("生成媒体包成功!")});
     QVERIFY(!f.offThread);  // the worker's box was shown on the window's thread
     QTRY_VERIFY(f.Progress()->isHidden());
@@ -395,7 +506,7 @@ void PackagerWindowTest::wholePackThroughTheWindow() {
     QVERIFY(QFile::remove(folder.filePath("logo.png")));
     f.messages.clear();
     f.Click("pack");
-    QTRY_VERIFY_WITH_TIMEOUT(!f.window.Dialog().IsBusy(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 120000);
     QVERIFY(!f.messages.isEmpty());
     QVERIFY(f.messages.join('\n').contains("logo.png"));
     QVERIFY(!f.messages.contains(QString::fromUtf8("生成媒体包成功!")));
@@ -410,6 +521,354 @@ void PackagerWindowTest::destroyingMidBuildNeitherHangsNorCrashes() {
     f->Click("addVideo");
     f->Click("pack");
     f.reset();  // answers the worker's last message on stderr and joins it
+}
+
+void PackagerWindowTest::deleteThenAddGivesUniqueNamesAndPacks() {
+    // Three videos, delete the first, add one more: the new row may not take a name
+    // that a listed row still carries, and the build goes through.
+    QTemporaryDir media, work;
+    const QDir folder(media.path());
+    Fixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(f.window.SetWorkDir(QFile::encodeName(work.path()).toStdString()));
+    f.script << QStringList{MakeFile(folder, "a.mp4"), MakeFile(folder, "b.mp4"), MakeFile(folder, "c.mp4")}
+             << QStringList{MakeFile(folder, "d.mp4")};
+    f.Click("addVideo");
+    f.ClickRow(f.Videos(), 0);
+    f.Click("deleteVideo");
+    // The row that took the deleted one's place is selected, ready for the next delete.
+    QCOMPARE(f.window.Dialog().VideoList().GetFirstSelectedItem(), 0);
+    QCOMPARE(f.Videos()->selectionModel()->selectedRows().size(), 1);
+    f.Click("addVideo");
+    QCOMPARE(f.Column(f.Videos(), 0),
+             (QStringList{"TavroVideo1.mp4", "TavroVideo2.mp4", "TavroVideo3.mp4"}));
+
+    // Deleting the last row selects the new last one.
+    f.ClickRow(f.Videos(), 2);
+    QTest::keyClick(f.Videos(), Qt::Key_Delete);
+    QCOMPARE(f.window.Dialog().VideoList().GetFirstSelectedItem(), 1);
+
+    f.Click("pack");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
+    QCOMPARE(f.messages, QStringList{QString::fromUtf8("生成媒体包成功!")});
+    QCOMPARE(FilesIn(work.path()), QStringList{"TavroUpdate.zip"});
+}
+
+void PackagerWindowTest::controlsOffAndCancelDuringABuild() {
+    QTemporaryDir media, work;
+    const QDir folder(media.path());
+    Fixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(f.window.SetWorkDir(QFile::encodeName(work.path()).toStdString()));
+    const QString clip = MakeFile(folder, "intro.mp4", 300000);
+    f.script << QStringList{clip} << QStringList{MakeFile(folder, "logo.png", 500)};
+    f.Click("addVideo");
+    f.Click("addPicture");
+    // An earlier bundle, which a cancelled build must leave as it is.
+    f.Click("pack");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
+    const QString bundle = QDir(work.path()).filePath("TavroUpdate.zip");
+    const QByteArray before = ReadAll(bundle);
+    QVERIFY(!before.isEmpty());
+    f.messages.clear();
+
+    Gate gate;
+    f.window.SetProgressHook(gate.Hook());
+    f.Click("pack");
+    QTRY_VERIFY(gate.Reached());
+    QVERIFY(f.window.JobRunning());
+    QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("取消"));
+    QVERIFY(f.Find("pack")->isEnabled());
+    for (const char* name : {"addVideo", "deleteVideo", "deleteAllVideos", "addPicture", "deletePicture",
+                             "deleteAllPictures", "changeWorkDir"})
+        QVERIFY2(!f.Find(name)->isEnabled(), name);
+    QVERIFY(f.Find("about")->isEnabled());
+    // The Delete key and drops are off too, without a word.
+    f.ClickRow(f.Videos(), 0);
+    QTest::keyClick(f.Videos(), Qt::Key_Delete);
+    QVERIFY(!Drop(f.Videos(), {clip}));
+    QTest::qWait(50);
+    QCOMPARE(f.Videos()->model()->rowCount(), 1);
+    QVERIFY(f.messages.isEmpty());
+    // The bar and the line under it say where the build is.
+    QTRY_VERIFY(f.Progress()->isVisible());
+    QTRY_VERIFY(f.Find<QLabel>("status")->text().startsWith(QString::fromUtf8("读取媒体文件")));
+    QVERIFY(f.Find<QLabel>("status")->text().contains('%'));
+
+    f.Click("pack");  // 取消
+    QVERIFY(!f.Find("pack")->isEnabled());
+    QCOMPARE(f.Find<QLabel>("status")->text(), QString::fromUtf8("正在取消……"));
+    gate.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
+
+    QCOMPARE(f.messages, QStringList{QString::fromUtf8("打包已取消。")});
+    QCOMPARE(FilesIn(work.path()), QStringList{"TavroUpdate.zip"});
+    QCOMPARE(ReadAll(bundle), before);
+    QVERIFY(f.Progress()->isHidden());
+    QVERIFY(f.Find<QLabel>("status")->text().isEmpty());
+    QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("打包"));
+    QVERIFY(f.Find("pack")->isEnabled());
+    QVERIFY(f.Find("addVideo")->isEnabled());
+    QVERIFY(f.Videos()->IsEditable());
+}
+
+void PackagerWindowTest::closingDuringABuildAsksAndCancels() {
+    QTemporaryDir media, work;
+    Fixture f;
+    QStringList asked;
+    QString answer;
+    f.window.SetBoxPresenter([&](QMessageBox& box) {
+        asked << box.text();
+        Press(box, answer);
+    });
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(f.window.SetWorkDir(QFile::encodeName(work.path()).toStdString()));
+    f.script << QStringList{MakeFile(QDir(media.path()), "intro.mp4", 200000)};
+    f.Click("addVideo");
+    Gate gate;
+    f.window.SetProgressHook(gate.Hook());
+    f.Click("pack");
+    QTRY_VERIFY(gate.Reached());
+
+    const QString question = QString::fromUtf8("正在生成媒体包。要停止打包并退出吗？");
+    answer = QString::fromUtf8("继续打包");
+    QVERIFY(!f.window.close());
+    QCOMPARE(asked, QStringList{question});
+    QVERIFY(f.window.isVisible());
+    QVERIFY(f.window.JobRunning());
+    QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("取消"));
+
+    answer = QString::fromUtf8("停止并退出");
+    QVERIFY(!f.window.close());  // not yet: the build stops first
+    QCOMPARE(asked, (QStringList{question, question}));
+    QVERIFY(f.window.isVisible());
+    gate.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.isVisible(), 60000);
+    QVERIFY(!f.window.Dialog().IsBusy());
+    QCOMPARE(f.window.Dialog().LastResult().outcome, JobOutcome::Cancelled);
+    QCOMPARE(asked.size(), 2);  // closed without an outcome box
+    QVERIFY(FilesIn(work.path()).isEmpty());
+}
+
+void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
+    QTemporaryDir media, work;
+    const QDir folder(media.path());
+    Fixture f;
+    QList<SeenBox> boxes;
+    QString press;
+    f.window.SetBoxPresenter([&](QMessageBox& box) {
+        boxes << Look(box);
+        Press(box, press);
+    });
+    UrlCatcher opened;
+    QVERIFY(f.window.SetWorkDir(QFile::encodeName(work.path()).toStdString()));
+    f.script << QStringList{MakeFile(folder, "intro.mp4", 5000)} << QStringList{MakeFile(folder, "logo.png", 300)};
+    f.Click("addVideo");
+    f.Click("addPicture");
+
+    press = QString::fromUtf8("打开所在文件夹");
+    f.Click("pack");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
+    QCOMPARE(boxes.size(), 1);
+    const QString bundle = QDir(work.path()).filePath("TavroUpdate.zip");
+    const SeenBox success = boxes.takeFirst();
+    QCOMPARE(success.icon, QMessageBox::Information);
+    QCOMPARE(success.title, QStringLiteral("Reelcrate"));
+    QCOMPARE(success.text, QString::fromUtf8("生成媒体包成功!"));  // the program's text, first and alone
+    const QStringList details = success.informative.split('\n');
+    QCOMPARE(details.value(0), QString::fromUtf8("位置：") + bundle);
+    const QString bytes = QLocale().toString(QFileInfo(bundle).size());
+    QVERIFY2(details.value(1).startsWith(QString::fromUtf8("大小：")) &&
+                 details.value(1).contains(bytes + QString::fromUtf8(" 字节")),
+             qPrintable(details.value(1)));
+    QCOMPARE(QSet<QString>(success.buttons.begin(), success.buttons.end()),
+             (QSet<QString>{QString::fromUtf8("打开所在文件夹"), QString::fromUtf8("确定")}));
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(work.path())});
+
+    // A source gone: a warning with the program's texts first, then the reason and the
+    // note that the earlier bundle is untouched.
+    QVERIFY(QFile::remove(folder.filePath("logo.png")));
+    press.clear();
+    f.Click("pack");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
+    QCOMPARE(boxes.size(), 1);
+    const SeenBox failure = boxes.takeFirst();
+    QCOMPARE(failure.icon, QMessageBox::Warning);
+    const QString logo = folder.filePath("logo.png");
+    QVERIFY2(failure.text.startsWith("Open " + logo + " fail"), qPrintable(failure.text));
+    QVERIFY(failure.text.contains("Copy " + logo + " fail"));
+    QVERIFY((failure.text + failure.informative).contains(QString::fromLocal8Bit(std::strerror(ENOENT))));
+    QVERIFY(failure.informative.contains(QString::fromUtf8("原有的 TavroUpdate.zip 未被改动")));
+    QCOMPARE(failure.buttons, QStringList{QString::fromUtf8("确定")});
+    QCOMPARE(opened.urls.size(), 1);
+
+    // Nothing to pack: the program's text alone, and the title has room in every box.
+    f.Click("deleteAllVideos");
+    f.Click("deleteAllPictures");
+    f.Click("pack");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QString::fromUtf8("请选择媒体文件"));
+    f.Click("deleteVideo");  // a plain message box
+    QCOMPARE(boxes.size(), 2);
+    for (const SeenBox& box : boxes) {
+        const int title = QFontMetrics(f.window.font()).horizontalAdvance(box.title);
+        QVERIFY2(box.minimumWidth >= title + 150, qPrintable(box.text));
+    }
+}
+
+void PackagerWindowTest::keyboardLeavesListsAndPressesButtons() {
+    Fixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.script << QStringList{"/c/0.mp4", "/c/1.mp4", "/c/2.mp4"};
+    f.Click("addVideo");
+
+    // Tab leaves a filled list for the next widget; the arrows move within it.
+    f.Videos()->setFocus();
+    QTRY_VERIFY(f.Videos()->hasFocus());
+    QTest::keyClick(f.Videos(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Find("addVideo")));
+    QTest::keyClick(f.Find("addVideo"), Qt::Key_Backtab);
+    QVERIFY(f.Videos()->hasFocus());
+
+    // Enter and Space press the focused button.
+    f.Find("deleteVideo")->setFocus();
+    QTest::keyClick(f.Find("deleteVideo"), Qt::Key_Return);
+    QCOMPARE(f.messages, QStringList{QString::fromUtf8("请选中要删除的视频信息......")});
+    QTest::keyClick(f.Find("deleteVideo"), Qt::Key_Space);
+    QCOMPARE(f.messages.size(), 2);
+    f.Find("deleteAllVideos")->setFocus();
+    QTest::keyClick(f.Find("deleteAllVideos"), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(f.Videos()->model()->rowCount(), 0);
+
+    // The list buttons' mnemonics.
+    f.script << QStringList{"/p/0.png"};
+    QTest::keyClick(&f.window, Qt::Key_P, Qt::AltModifier);
+    QTRY_COMPARE(f.Pictures()->model()->rowCount(), 1);
+}
+
+void PackagerWindowTest::smallAndLargeSizes() {
+    Fixture f;
+    const QString deep = "/srv/" + QString("media-archive/").repeated(10) + QString::fromUtf8("发布");
+    QVERIFY(f.window.SetWorkDir(QFile::encodeName(deep).toStdString()));
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+
+    f.window.resize(f.window.minimumSize());
+    QTRY_COMPARE(f.window.size(), f.window.minimumSize());
+    for (CMediaListView* view : {f.Videos(), f.Pictures()}) {
+        const int rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+        QVERIFY2(rows >= 5, qPrintable(QString::number(rows)));
+    }
+    // The working folder is cut in the middle, whole in the tooltip.
+    auto* label = f.Find<CElidedLabel>("workDir");
+    QTRY_VERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+    QVERIFY(label->text().startsWith(QString::fromUtf8("工作目录：/srv/")));
+    QVERIFY(label->text().endsWith(QString::fromUtf8("发布/")));
+    QVERIFY(label->toolTip().startsWith(deep + '/'));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+
+    // Large: each panel's three buttons stay together.
+    f.window.resize(3000, 1400);
+    QTRY_COMPARE(f.window.size(), QSize(3000, 1400));
+    for (auto names : {std::array{"addVideo", "deleteVideo", "deleteAllVideos"},
+                       std::array{"addPicture", "deletePicture", "deleteAllPictures"}}) {
+        const QRect first = f.Find(names[0])->geometry(), last = f.Find(names[2])->geometry();
+        QVERIFY(last.bottom() - first.top() < 3 * first.height() + 40);
+    }
+    QVERIFY(label->text().endsWith(deep + '/'));  // room enough: nothing cut
+}
+
+void PackagerWindowTest::typeRuleAgreesForDialogDropAndCommandLine() {
+    // Each file through the video panel's dialog, a drop on each panel and a bare
+    // argument of `reelcrate pack`: one answer for all three.
+    QTemporaryDir media, work;
+    const QDir folder(media.path());
+    struct Case {
+        const char* name;
+        int list;  // 0 none, 1 videos, 2 pictures
+    };
+    const Case cases[] = {{"intro.mp4", 1}, {"trail.wmv.", 1}, {".mp4", 0},        {"Loop.MKV", 1},
+                          {"logo.PNG", 2},  {"notes.txt", 0},  {"scan.tiff", 0}, {"clip.mp4.txt", 0}};
+    for (const Case& c : cases) {
+        const QString path = MakeFile(folder, QString::fromUtf8(c.name), 64);
+        Fixture f;
+        f.window.show();
+        f.script << QStringList{path} << QStringList{path};
+        f.Click("addVideo");
+        f.Click("addPicture");
+        const bool dialogVideo = f.Videos()->model()->rowCount() == 1;
+        const bool dialogPicture = f.Pictures()->model()->rowCount() == 1;
+        f.Click("deleteAllVideos");
+        f.Click("deleteAllPictures");
+        Drop(f.Videos(), {path});
+        Drop(f.Pictures(), {path});
+        QTest::qWait(20);  // drops are taken on the next turn of the loop
+        const bool dropVideo = f.Videos()->model()->rowCount() == 1;
+        const bool dropPicture = f.Pictures()->model()->rowCount() == 1;
+
+        QProcess cli;
+        cli.start(REELCRATE_EXE, {"pack", "--quiet", "--workdir", work.path(), path});
+        QVERIFY(cli.waitForFinished(60000));
+        const int status = cli.exitCode();
+        QVERIFY2(status == 0 || status == 2, cli.readAllStandardError().constData());
+
+        QCOMPARE(dialogVideo, c.list == 1);
+        QCOMPARE(dialogPicture, c.list == 2);
+        QCOMPARE(dropVideo, c.list == 1);
+        QCOMPARE(dropPicture, c.list == 2);
+        QCOMPARE(status == 0, c.list != 0);
+    }
+}
+
+void PackagerWindowTest::workingFolderChosenAndRemembered() {
+    QTemporaryDir chosen;
+    const QString start = QDir::currentPath() + '/';
+    {
+        Fixture f;
+        QStringList offered;
+        f.window.SetFolderChooser([&](const QString& from) {
+            offered << from;
+            return offered.size() == 1 ? QString() : chosen.path();
+        });
+        f.Click("changeWorkDir");  // cancelled: nothing changes
+        QCOMPARE(f.window.Dialog().WorkDir(), start.toStdString());
+        f.Click("changeWorkDir");
+        QCOMPARE(offered.value(0) + '/', start);
+        QCOMPARE(f.window.Dialog().WorkDir(), QFile::encodeName(chosen.path()).toStdString() + '/');
+        QCOMPARE(f.Find<CElidedLabel>("workDir")->Body(), chosen.path() + '/');
+    }
+    {
+        Fixture again;  // the next run starts there
+        QCOMPARE(again.window.Dialog().WorkDir(), QFile::encodeName(chosen.path()).toStdString() + '/');
+    }
+    const QString gone = chosen.path();
+    QVERIFY(chosen.remove());
+    {
+        Fixture later;  // a remembered folder that has gone: the start folder again
+        QCOMPARE(later.window.Dialog().WorkDir(), start.toStdString());
+        QVERIFY(later.messages.isEmpty());
+    }
+    QVERIFY(!gone.isEmpty());
+}
+
+void PackagerWindowTest::qtSpeaksTheOperatorsLanguage() {
+    QVERIFY(InstallQtTranslations(QLocale(QLocale::Chinese, QLocale::China)));
+    QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Open)->text(), QString::fromUtf8("打开"));
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("取消"));
+    QFileDialog dialog(nullptr, QString::fromUtf8("打开"), QDir::tempPath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList texts;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
+    QVERIFY2(texts.contains(QString::fromUtf8("打开(&O)")), qPrintable(texts.join(',')));
+    // The window's own texts stay as they are.
+    Fixture f;
+    QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("打包"));
 }
 
 QTEST_MAIN(PackagerWindowTest)

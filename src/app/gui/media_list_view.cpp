@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStyle>
 #include <QUrl>
 
 #include "media_list_model.h"
@@ -33,6 +34,7 @@ CMediaListView::CMediaListView(CMediaListModel* model, QWidget* parent) : QTable
     setShowGrid(true);
     setWordWrap(false);
     setTextElideMode(Qt::ElideMiddle);  // keep both ends of long paths readable
+    setTabKeyNavigation(false);  // Tab goes to the next widget, not the next cell
     setDragDropMode(QAbstractItemView::DropOnly);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -53,11 +55,23 @@ CMediaListView::CMediaListView(CMediaListModel* model, QWidget* parent) : QTable
     const int heading = metrics.horizontalAdvance(QString::fromUtf8(CMediaListModel::kNameHeading));
     const int name = fontMetrics().horizontalAdvance(QStringLiteral("TavroPicture00.png"));
     header->resizeSection(0, std::max({heading, name, header->sectionSizeHint(0)}) + 16);
+
+    // The name column and a good part of a path side by side; five rows in view, with
+    // room for the heading, a horizontal scroll bar and the frame.
+    setMinimumWidth(header->sectionSize(0) + fontMetrics().horizontalAdvance(QLatin1Char('x')) * 28);
+    setMinimumHeight(2 * frameWidth() + header->sizeHint().height() + 5 * verticalHeader()->defaultSectionSize() +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+}
+
+void CMediaListView::SetEditable(bool editable) {
+    m_editable = editable;
+    setAcceptDrops(editable);
+    viewport()->setAcceptDrops(editable);
 }
 
 void CMediaListView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        emit deleteRequested();
+        if (m_editable) emit deleteRequested();
         event->accept();
         return;
     }
@@ -65,18 +79,18 @@ void CMediaListView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMediaListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (LocalPaths(event->mimeData()).isEmpty()) return event->ignore();
+    if (!m_editable || LocalPaths(event->mimeData()).isEmpty()) return event->ignore();
     event->acceptProposedAction();
 }
 
 void CMediaListView::dragMoveEvent(QDragMoveEvent* event) {
-    if (LocalPaths(event->mimeData()).isEmpty()) return event->ignore();
+    if (!m_editable || LocalPaths(event->mimeData()).isEmpty()) return event->ignore();
     event->acceptProposedAction();
 }
 
 void CMediaListView::dropEvent(QDropEvent* event) {
     const QStringList paths = LocalPaths(event->mimeData());
-    if (paths.isEmpty()) return event->ignore();
+    if (!m_editable || paths.isEmpty()) return event->ignore();
     event->acceptProposedAction();
     // Finish the drop first: the window may answer with a message box, which must not
     // hold the file manager's drag open.

@@ -4,6 +4,7 @@
 
 #include "app_icon.h"
 #include "packager_window.h"
+#include "qt_translations.h"
 #include "reelcrate_version.h"
 
 CPackagerApp::CPackagerApp(int& argc, char** argv) : QApplication(argc, argv) { SetUpLook(); }
@@ -19,6 +20,8 @@ void CPackagerApp::SetUpLook() {
     QApplication::setApplicationVersion(QStringLiteral(REELCRATE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("reelcrate"));
     QApplication::setWindowIcon(AppIcon());
+    // Qt's own dialogs and standard buttons in the operator's language.
+    InstallQtTranslations(QLocale::system());
     // Prefer the Simplified Chinese forms of Han characters whatever the locale says.
     QFont font = QApplication::font();
     font.setFamilies({font.family(), QStringLiteral("Noto Sans CJK SC")});

@@ -11,7 +11,7 @@ public:
     // Shows the main window and runs until it is closed; returns the exit code.
     int InitInstance();
 
-    // Name, icon and a font that carries Simplified Chinese; also for tests and tools
-    // that make their own QApplication.
+    // Name, icon, a font that carries Simplified Chinese and Qt's own translations for
+    // the system locale; also for tests and tools that make their own QApplication.
     static void SetUpLook();
 };

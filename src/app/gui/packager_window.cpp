@@ -7,25 +7,36 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "about_dlg.h"
 #include "app_icon.h"
+#include "dialog/media_type.h"
+#include "dialog/texts.h"
+#include "models/device_model.h"
+#include "elided_label.h"
 #include "file_filter.h"
 #include "media_list_view.h"
+#include "message_box.h"
+#include "status_line.h"
 
 namespace {
 
@@ -35,11 +46,16 @@ QString FromBytes(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-QPushButton* MakeButton(const char* text, const char* objectName, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);  // none of the buttons is the default one
-    return button;
+QSettings Settings() {
+    return QSettings(QSettings::UserScope, QString::fromUtf8(CPackagerWindow::kSettingsOrganization),
+                     QString::fromUtf8(CPackagerWindow::kSettingsApplication));
+}
+
+// The working folder as the dialog keeps it, without its closing '/'.
+QString FolderOf(const std::string& workDir) {
+    QString folder = FromBytes(workDir);
+    if (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
+    return folder;
 }
 
 }  // namespace
@@ -51,14 +67,14 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     setWindowIcon(AppIcon());
 
     static constexpr PanelButton kVideoButtons[3] = {
-        {"添加视频", "addVideo", &CPackagerDlg::OnAddVideo},
-        {"删除视频", "deleteVideo", &CPackagerDlg::OnDeleteVideo},
-        {"删除所有视频", "deleteAllVideos", &CPackagerDlg::OnDeleteAllVideos},
+        {"添加视频(&V)", "addVideo", &CPackagerDlg::OnAddVideo},
+        {"删除视频(&D)", "deleteVideo", &CPackagerDlg::OnDeleteVideo},
+        {"删除所有视频(&C)", "deleteAllVideos", &CPackagerDlg::OnDeleteAllVideos},
     };
     static constexpr PanelButton kPictureButtons[3] = {
-        {"添加图片", "addPicture", &CPackagerDlg::OnAddPicture},
-        {"删除图片", "deletePicture", &CPackagerDlg::OnDeletePicture},
-        {"删除所有图片", "deleteAllPictures", &CPackagerDlg::OnDeleteAllPictures},
+        {"添加图片(&P)", "addPicture", &CPackagerDlg::OnAddPicture},
+        {"删除图片(&R)", "deletePicture", &CPackagerDlg::OnDeletePicture},
+        {"删除所有图片(&E)", "deleteAllPictures", &CPackagerDlg::OnDeleteAllPictures},
     };
 
     auto* panels = new QHBoxLayout;
@@ -71,7 +87,8 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     connect(m_picture.view, &CMediaListView::filesDropped, this,
             [this](const QStringList& paths) { AddDropped(paths, false); });
 
-    // The bar keeps its place while hidden, so nothing jumps when a build starts.
+    // The bar and the status line under it keep their place while hidden, so nothing
+    // jumps when a build starts.
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("progress");
     m_progress->setRange(0, 100);
@@ -79,20 +96,30 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     QSizePolicy keepPlace = m_progress->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     m_progress->setSizePolicy(keepPlace);
+    m_status = new CElidedLabel(this);
+    m_status->setObjectName("status");
+    auto* progressColumn = new QVBoxLayout;
+    progressColumn->setSpacing(4);
+    progressColumn->addWidget(m_progress);
+    progressColumn->addWidget(m_status);
     auto* progressRow = new QHBoxLayout;
     progressRow->addStretch(1);
-    progressRow->addWidget(m_progress, 2);
+    progressRow->addLayout(progressColumn, 2);
     progressRow->addStretch(1);
 
-    m_workDir = new QLabel(this);
+    m_workDir = new CElidedLabel(this);
     m_workDir->setObjectName("workDir");
-    m_workDir->setTextFormat(Qt::PlainText);
     m_workDir->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_workDir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_changeDir = MakeButton("更改…", "changeWorkDir", this);
+    m_changeDir->setToolTip(QString::fromUtf8("选择 TavroUpdate.zip 写入的工作目录"));
+    connect(m_changeDir, &QPushButton::clicked, this, &CPackagerWindow::ChangeWorkDir);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_workDir, 1);
+    folderRow->addWidget(m_changeDir);
 
-    auto* pack = MakeButton("打包", "pack", this);
-    pack->setMinimumWidth(pack->fontMetrics().horizontalAdvance(pack->text()) + 64);
-    connect(pack, &QPushButton::clicked, this, [this] { m_dlg->OnPack(); });
+    m_pack = MakeButton(kPackText, "pack", this);
+    m_pack->setMinimumWidth(m_pack->fontMetrics().horizontalAdvance(m_pack->text()) + 64);
+    connect(m_pack, &QPushButton::clicked, this, &CPackagerWindow::OnPackClicked);
 
     auto* about = MakeButton(kAboutEntry, "about", this);
     about->setFlat(true);
@@ -103,21 +130,23 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
 
     // Pack button centred; the working folder to its left, About to its right.
     auto* bottom = new QGridLayout;
-    bottom->addWidget(m_workDir, 0, 0);
-    bottom->addWidget(pack, 0, 1, Qt::AlignCenter);
+    bottom->addLayout(folderRow, 0, 0);
+    bottom->addWidget(m_pack, 0, 1, Qt::AlignCenter);
     bottom->addWidget(about, 0, 2, Qt::AlignRight);
     bottom->setColumnStretch(0, 1);
     bottom->setColumnStretch(2, 1);
+    bottom->setHorizontalSpacing(18);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(14, 10, 14, 10);
     root->addLayout(panels, 1);
-    root->addSpacing(18);
+    root->addSpacing(12);
     root->addLayout(progressRow);
-    root->addSpacing(10);
+    root->addSpacing(6);
     root->addLayout(bottom);
 
     ApplyProgress(m_dlg->GetProgress());
+    RestoreWorkDir();
     ShowWorkDir();
 
     // About the size of the original window (894 x 323 dialog units), within the screen.
@@ -132,9 +161,12 @@ CPackagerWindow::~CPackagerWindow() {
     {
         std::lock_guard lock(m_callMutex);
         m_closing = true;
+        m_collecting = false;
+        m_progressHook = nullptr;
     }
-    // Normally no job runs here (closing is refused while busy). If one does, keep
+    // Normally no job runs here (closing waits for it). If one does, stop it and keep
     // answering its messages until it has ended, so that joining it cannot deadlock.
+    m_dlg->CancelJob();
     for (;;) {
         {
             std::lock_guard lock(m_callMutex);
@@ -151,32 +183,56 @@ CPackagerWindow::~CPackagerWindow() {
     m_dlg.reset();
 }
 
+QPushButton* CPackagerWindow::MakeButton(const char* text, const char* objectName, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);  // none of the buttons is the default one
+    button->installEventFilter(this);  // Enter presses it, as Space does
+    return button;
+}
+
 QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, const char* title,
                                      const char* listName, const PanelButton (&buttons)[3]) {
     auto* box = new QGroupBox(QString::fromUtf8(title), this);
+    panel.list = &list;
     panel.model = std::make_unique<CMediaListModel>(list);
     panel.view = new CMediaListView(panel.model.get(), box);
     panel.view->setObjectName(listName);
 
-    // Buttons spread down the list's height as on the original window.
+    // The buttons stay together at the top, however tall the list grows.
     auto* column = new QVBoxLayout;
-    static constexpr int kGaps[4] = {5, 6, 6, 5};
-    column->addStretch(kGaps[0]);
+    column->setSpacing(8);
     for (int i = 0; i < 3; ++i) {
         auto* button = MakeButton(buttons[i].text, buttons[i].objectName, box);
         const auto handler = buttons[i].handler;
-        connect(button, &QPushButton::clicked, this, [this, handler] { ((*m_dlg).*handler)(); });
+        if (i == 0) {
+            connect(button, &QPushButton::clicked, this, [this, handler] { ((*m_dlg).*handler)(); });
+        } else {
+            connect(button, &QPushButton::clicked, this,
+                    [this, &panel, handler] { DeleteRows(panel, handler); });
+        }
         column->addWidget(button);
-        column->addStretch(kGaps[i + 1]);
+        m_listButtons.push_back(button);
     }
+    column->addStretch(1);
     const auto deleteHandler = buttons[1].handler;
     connect(panel.view, &CMediaListView::deleteRequested, this,
-            [this, deleteHandler] { ((*m_dlg).*deleteHandler)(); });
+            [this, &panel, deleteHandler] { DeleteRows(panel, deleteHandler); });
 
     auto* layout = new QHBoxLayout(box);
     layout->addWidget(panel.view, 1);
     layout->addLayout(column);
     return box;
+}
+
+void CPackagerWindow::DeleteRows(Panel& panel, void (CPackagerDlg::*handler)()) {
+    const bool busy = m_dlg->IsBusy();
+    const int first = panel.list->GetFirstSelectedItem();
+    ((*m_dlg).*handler)();
+    const int count = panel.list->GetItemCount();
+    if (busy || first < 0 || count == 0 || panel.list->GetSelectedCount() > 0) return;
+    // The row that moved up into the first deleted row's place, or the new last row.
+    panel.view->selectRow(std::min(first, count - 1));
 }
 
 bool CPackagerWindow::SetWorkDir(const std::string& dir) {
@@ -185,11 +241,40 @@ bool CPackagerWindow::SetWorkDir(const std::string& dir) {
     return accepted;
 }
 
+void CPackagerWindow::RestoreWorkDir() {
+    const QString saved = Settings().value(kWorkDirKey).toString();
+    // A remembered folder that has gone leaves the start folder in place.
+    if (saved.isEmpty() || !QFileInfo(saved).isDir()) return;
+    m_dlg->SetWorkDir(ToBytes(saved));
+}
+
+void CPackagerWindow::ChangeWorkDir() {
+    if (m_running) return;
+    const QString current = FolderOf(m_dlg->WorkDir());
+    QString chosen = m_folderChooser
+                         ? m_folderChooser(current)
+                         : QFileDialog::getExistingDirectory(this, QString::fromUtf8("选择工作目录"), current);
+    if (chosen.isEmpty()) return;
+    chosen = QDir::cleanPath(chosen);
+    if (!SetWorkDir(ToBytes(chosen))) return;
+    Settings().setValue(kWorkDirKey, chosen);
+}
+
 void CPackagerWindow::ShowWorkDir() {
-    const QString folder = m_dlg->WorkDir().empty() ? QString::fromUtf8("（不可用）")
-                                                      : FromBytes(m_dlg->WorkDir());
-    m_workDir->setText(QString::fromUtf8("工作目录：") + folder);
-    m_workDir->setToolTip(QString::fromUtf8("TavroUpdate.zip 将写入 ") + folder);
+    const QString lead = QString::fromUtf8("工作目录：");
+    if (m_dlg->WorkDir().empty()) {
+        m_workDir->SetTexts(lead, QString::fromUtf8("（不可用）"));
+        m_workDir->setToolTip(QString());
+        return;
+    }
+    const QString folder = FromBytes(m_dlg->WorkDir());
+    m_workDir->SetTexts(lead, folder);
+    m_workDir->setToolTip(folder + QString::fromUtf8("\nTavroUpdate.zip 将写入这里"));
+}
+
+void CPackagerWindow::SetProgressHook(ProgressHook hook) {
+    std::lock_guard lock(m_callMutex);
+    m_progressHook = std::move(hook);
 }
 
 void CPackagerWindow::ShowMessage(const std::string& text) {
@@ -197,6 +282,11 @@ void CPackagerWindow::ShowMessage(const std::string& text) {
     if (QThread::currentThread() == thread()) return PresentMessage(message);
     {
         std::lock_guard lock(m_callMutex);
+        // A build started here: its texts open the box that tells how it ended.
+        if (m_collecting) {
+            m_jobTexts << message;
+            return;
+        }
         if (m_closing) {
             std::fprintf(stderr, "%s\n", text.c_str());
             return;
@@ -210,6 +300,7 @@ void CPackagerWindow::ShowMessage(const std::string& text) {
 }
 
 void CPackagerWindow::PresentMessage(const QString& text) {
+    if (m_inOnPack) m_packRefused = true;
     bool closing;
     {
         std::lock_guard lock(m_callMutex);
@@ -219,10 +310,16 @@ void CPackagerWindow::PresentMessage(const QString& text) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         return;
     }
-    if (m_presenter) return m_presenter(text);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kCaption), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);  // file names are not markup
     box.button(QMessageBox::Ok)->setText(QString::fromUtf8("确定"));
+    FitTitle(box);
+    RunBox(box);
+}
+
+void CPackagerWindow::RunBox(QMessageBox& box) {
+    if (m_boxPresenter) return m_boxPresenter(box);
+    if (m_presenter) return m_presenter(box.text());
     box.exec();
 }
 
@@ -256,6 +353,119 @@ void CPackagerWindow::ApplyProgress(int pos) {
     if (m_progress == nullptr) return;  // not built yet
     m_progress->setValue(std::clamp(pos, 0, 100));
     m_progress->setVisible(pos != 0);
+    if (pos == 0) {
+        m_status->SetTexts({}, {});
+        m_status->setToolTip(QString());
+    }
+}
+
+void CPackagerWindow::ReportProgress(const JobProgress& progress) {
+    QMetaObject::invokeMethod(this, [this, progress] { ApplyReport(progress); }, Qt::AutoConnection);
+    ProgressHook hook;
+    {
+        std::lock_guard lock(m_callMutex);
+        hook = m_progressHook;
+    }
+    if (hook) hook(progress);
+}
+
+void CPackagerWindow::ApplyReport(const JobProgress& progress) {
+    if (progress.percent <= 0) return;
+    ApplyProgress(progress.percent);
+    if (m_cancelRequested) return;  // the line says the build is stopping
+    const double elapsed = m_jobClock.isValid() ? static_cast<double>(m_jobClock.elapsed()) / 1000.0 : 0.0;
+    m_status->SetTexts({}, StatusText(progress, elapsed));
+    m_status->setToolTip(FromBytes(progress.file));
+}
+
+void CPackagerWindow::OnPackClicked() {
+    if (m_running) return RequestCancel();
+    {
+        std::lock_guard lock(m_callMutex);
+        m_collecting = true;
+        m_jobTexts.clear();
+    }
+    m_packRefused = false;
+    m_inOnPack = true;
+    m_jobClock.start();
+    m_dlg->OnPack();
+    m_inOnPack = false;
+    if (m_packRefused) {
+        // Nothing started (a build already under way, or no thread for it).
+        std::lock_guard lock(m_callMutex);
+        m_collecting = false;
+        return;
+    }
+    SetRunning(true);
+}
+
+void CPackagerWindow::RequestCancel() {
+    if (!m_running || m_cancelRequested) return;
+    m_cancelRequested = true;
+    m_dlg->CancelJob();
+    m_pack->setEnabled(false);
+    m_status->SetTexts({}, QString::fromUtf8(kCancellingText));
+    m_status->setToolTip(QString());
+}
+
+void CPackagerWindow::SetRunning(bool running) {
+    m_running = running;
+    for (QPushButton* button : m_listButtons) button->setEnabled(!running);
+    m_changeDir->setEnabled(!running);
+    m_video.view->SetEditable(!running);
+    m_picture.view->SetEditable(!running);
+    m_pack->setText(QString::fromUtf8(running ? kCancelText : kPackText));
+    m_pack->setToolTip(running ? QString::fromUtf8("停止正在进行的打包") : QString());
+    m_pack->setEnabled(true);
+    if (!running) m_cancelRequested = false;
+}
+
+void CPackagerWindow::JobFinished(const JobResult& result) {
+    QStringList texts;
+    bool fromWindow;
+    {
+        std::lock_guard lock(m_callMutex);
+        fromWindow = m_collecting;
+        m_collecting = false;
+        texts.swap(m_jobTexts);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, result, texts, fromWindow] { OnJobFinished(result, texts, fromWindow); },
+        Qt::AutoConnection);
+}
+
+void CPackagerWindow::OnJobFinished(const JobResult& result, const QStringList& texts, bool fromWindow) {
+    ApplyProgress(0);  // the bar goes after every ending, a failure's included
+    if (!fromWindow) return;
+    SetRunning(false);
+    {
+        std::lock_guard lock(m_callMutex);
+        if (m_closing) return;
+    }
+    Outcome outcome{result, texts};
+    if (m_asking) {
+        m_pendingOutcome = std::move(outcome);
+        return;
+    }
+    if (m_quitAfterJob) {
+        close();
+        return;
+    }
+    PresentOutcome(outcome);
+}
+
+void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
+    const QString folder = FolderOf(m_dlg->WorkDir());
+    const bool earlierBundle =
+        outcome.result.outcome != JobOutcome::Succeeded && QFileInfo(QDir(folder).filePath(QString::fromUtf8(kBundleName))).isFile();
+    QMessageBox box(this);
+    box.setWindowTitle(QString::fromUtf8(kCaption));
+    QAbstractButton* openFolder = SetUpOutcomeBox(box, outcome.result, outcome.texts, earlierBundle);
+    RunBox(box);
+    if (openFolder != nullptr && box.clickedButton() == openFolder) {
+        const QString bundleFolder = QFileInfo(FromBytes(outcome.result.bundlePath)).absolutePath();
+        QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder));
+    }
 }
 
 void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
@@ -266,8 +476,9 @@ void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
     for (const QString& path : paths) {
         const QFileInfo info(path);
         // What the file dialog would offer: existing files of the panel's types.
-        if (info.isFile() && MatchesFilter(info.fileName(), filter)) {
-            accepted.push_back(ToBytes(info.absoluteFilePath()));
+        const std::string bytes = ToBytes(info.absoluteFilePath());
+        if (info.isFile() && BelongsToList(bytes, filter)) {
+            accepted.push_back(bytes);
         } else {
             refused << info.fileName();
         }
@@ -289,7 +500,50 @@ void CPackagerWindow::ShowAbout() {
     about.exec();
 }
 
+bool CPackagerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (button->isEnabled()) button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void CPackagerWindow::closeEvent(QCloseEvent* event) {
+    if (m_running) {
+        event->ignore();
+        if (m_quitAfterJob || m_asking) return;  // already stopping, or already asked
+        QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), QString::fromUtf8(kStopQuestion),
+                        QMessageBox::NoButton, this);
+        box.setTextFormat(Qt::PlainText);
+        QAbstractButton* stop = box.addButton(QString::fromUtf8("停止并退出"), QMessageBox::DestructiveRole);
+        QPushButton* goOn = box.addButton(QString::fromUtf8("继续打包"), QMessageBox::RejectRole);
+        box.setDefaultButton(goOn);
+        box.setEscapeButton(goOn);
+        FitTitle(box);
+        m_asking = true;
+        RunBox(box);
+        m_asking = false;
+        const bool quit = box.clickedButton() == stop;
+        if (m_pendingOutcome) {
+            // The build ended while the question was open.
+            Outcome outcome = std::move(*m_pendingOutcome);
+            m_pendingOutcome.reset();
+            if (quit) {
+                event->accept();
+            } else {
+                PresentOutcome(outcome);
+            }
+            return;
+        }
+        if (!quit) return;
+        m_quitAfterJob = true;
+        RequestCancel();
+        return;  // closes once the build has ended
+    }
     if (m_dlg->IsBusy()) {
         PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
         event->ignore();

@@ -3,9 +3,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -14,24 +16,34 @@
 #include "dialog/window_layer.h"
 
 class QLabel;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 #include "media_list_model.h"
 
+class CElidedLabel;
 class CMediaListView;
 
 // The operator's window: shows a CPackagerDlg (two media panels, the pack button,
-// the progress bar) and is its window layer. Messages from the build's worker are
-// shown on this window's thread while the worker waits; progress is queued. This
-// thread never waits for the worker.
+// the progress bar with its status line, the working folder) and is its window layer.
+// While a build runs the lists are read-only and the pack button cancels it; the
+// build's messages are gathered and shown, with its result, in one box when it ends.
+// This thread never waits for the worker.
 class CPackagerWindow : public QWidget, public IWindowLayer {
     Q_OBJECT
 public:
     // Runs the open-file dialog: filter in QFileDialog syntax, the folder to start in.
     // Returns the chosen paths, empty when cancelled.
     using FileChooser = std::function<QStringList(const QString& filter, const QString& startDir)>;
+    // Runs the folder dialog from startDir; empty when cancelled.
+    using FolderChooser = std::function<QString(const QString& startDir)>;
     // Shows one message and returns once it has been dismissed.
     using MessagePresenter = std::function<void(const QString& text)>;
+    // Shows a prepared box in place of exec(); the window reads box.clickedButton() after.
+    using BoxPresenter = std::function<void(QMessageBox& box)>;
+    // Sees every progress report on the reporting thread, after it is queued for the
+    // window; the job waits while it runs.
+    using ProgressHook = std::function<void(const JobProgress& progress)>;
 
     explicit CPackagerWindow(QWidget* parent = nullptr);
     ~CPackagerWindow() override;
@@ -39,15 +51,24 @@ public:
     CPackagerDlg& Dialog() { return *m_dlg; }
     // Makes dir the working folder and shows it; false (with a message) when refused.
     bool SetWorkDir(const std::string& dir);
+    // Whether a build started from this window has not yet ended.
+    bool JobRunning() const { return m_running; }
 
-    // Replace the file dialog and the message box, for tests and scripted runs.
+    // Replace the dialogs, for tests and scripted runs. A box presenter sees every box
+    // (messages, outcomes, the question on closing); without one, a message presenter
+    // gets the boxes' main text.
     void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    void SetFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
     void SetMessagePresenter(MessagePresenter presenter) { m_presenter = std::move(presenter); }
+    void SetBoxPresenter(BoxPresenter presenter) { m_boxPresenter = std::move(presenter); }
+    void SetProgressHook(ProgressHook hook);
 
     // The window layer.
     void ShowMessage(const std::string& text) override;
     std::vector<std::string> ChooseFiles(const std::string& filter) override;
     void SetProgressPos(int pos) override;
+    void ReportProgress(const JobProgress& progress) override;
+    void JobFinished(const JobResult& result) override;
 
     // Opens the About box (modal).
     void ShowAbout();
@@ -55,41 +76,86 @@ public:
     static constexpr const char* kTitle = "TAVRO媒体打包工具";
     static constexpr const char* kCaption = "Reelcrate";
     static constexpr const char* kAboutEntry = "关于 Reelcrate(&A)...";
+    static constexpr const char* kPackText = "打包";
+    static constexpr const char* kCancelText = "取消";
+    static constexpr const char* kCancellingText = "正在取消……";
+    static constexpr const char* kStopQuestion = "正在生成媒体包。要停止打包并退出吗？";
+    // Where the chosen working folder is remembered (QSettings, user scope).
+    static constexpr const char* kSettingsOrganization = "Reelcrate";
+    static constexpr const char* kSettingsApplication = "Reelcrate";
+    static constexpr const char* kWorkDirKey = "workDir";
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Panel {
         std::unique_ptr<CMediaListModel> model;
         CMediaListView* view = nullptr;
+        CMediaList* list = nullptr;
     };
     struct PanelButton {
         const char* text;
         const char* objectName;
         void (CPackagerDlg::*handler)();
     };
+    struct Outcome {
+        JobResult result;
+        QStringList texts;
+    };
     // A group box with its list and, to the right, its add/delete/delete-all buttons.
     QWidget* BuildPanel(Panel& panel, CMediaList& list, const char* title,
                         const char* listName, const PanelButton (&buttons)[3]);
+    QPushButton* MakeButton(const char* text, const char* objectName, QWidget* parent);
+    // Runs a delete handler and selects the row that took the first deleted row's place.
+    void DeleteRows(Panel& panel, void (CPackagerDlg::*handler)());
     void AddDropped(const QStringList& paths, bool videos);
     void PresentMessage(const QString& text);
+    void RunBox(QMessageBox& box);
     void ApplyProgress(int pos);
+    void ApplyReport(const JobProgress& progress);
+    void OnPackClicked();
+    void RequestCancel();
+    void SetRunning(bool running);
+    void OnJobFinished(const JobResult& result, const QStringList& texts, bool fromWindow);
+    void PresentOutcome(const Outcome& outcome);
+    void ChangeWorkDir();
+    void RestoreWorkDir();
     void ShowWorkDir();
     QStringList RunFileDialog(const QString& filter, const QString& startDir);
 
     std::unique_ptr<CPackagerDlg> m_dlg;
     Panel m_video;
     Panel m_picture;
+    std::vector<QPushButton*> m_listButtons;
+    QPushButton* m_pack = nullptr;
+    QPushButton* m_changeDir = nullptr;
     QProgressBar* m_progress = nullptr;
-    QLabel* m_workDir = nullptr;
+    CElidedLabel* m_status = nullptr;
+    CElidedLabel* m_workDir = nullptr;
     QString m_lastDir;  // folder of the last files chosen, where the next dialog opens
     FileChooser m_chooser;
+    FolderChooser m_folderChooser;
     MessagePresenter m_presenter;
+    BoxPresenter m_boxPresenter;
 
-    // Worker messages in flight; once closing, new ones go to stderr instead of
-    // waiting on a window that is going away.
+    // The window thread's view of a build started here.
+    bool m_running = false;
+    bool m_cancelRequested = false;
+    bool m_quitAfterJob = false;     // the operator chose to stop and quit
+    bool m_asking = false;           // the stop-and-quit question is open
+    bool m_inOnPack = false;
+    bool m_packRefused = false;      // OnPack answered with a message: nothing started
+    std::optional<Outcome> m_pendingOutcome;  // ended while the question was open
+    QElapsedTimer m_jobClock;
+
+    // Shared with the worker. While collecting, its messages are kept for the outcome
+    // box; once closing, they go to stderr instead of waiting on a window going away.
     std::mutex m_callMutex;
+    bool m_collecting = false;
+    QStringList m_jobTexts;
     bool m_closing = false;
     int m_callsInFlight = 0;
+    ProgressHook m_progressHook;
 };

@@ -1,0 +1,86 @@
+#include "message_box.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpacerItem>
+
+#include "dialog/texts.h"
+
+namespace {
+
+QString FromBytes(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+}  // namespace
+
+void FitTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    // Room for the title in a bold face, the icon and the title bar's buttons.
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = std::max(360, QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 200);
+    // The layout owns the spacer.
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
+void SetPlainInformativeText(QMessageBox& box, const QString& text) {
+    box.setInformativeText(text);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
+QString SizeText(quint64 bytes) {
+    const QLocale locale;
+    return QString::fromUtf8("%1（%2 字节）")
+        .arg(locale.formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat),
+             locale.toString(bytes));
+}
+
+QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, const QStringList& texts,
+                                 bool earlierBundleKept) {
+    box.setTextFormat(Qt::PlainText);
+    QStringList details;
+    QAbstractButton* openFolder = nullptr;
+    switch (result.outcome) {
+        case JobOutcome::Succeeded: {
+            box.setIcon(QMessageBox::Information);
+            box.setText(texts.isEmpty() ? QString::fromUtf8(kPackSucceededMessage) : texts.join('\n'));
+            details << QString::fromUtf8("位置：") + FromBytes(result.bundlePath)
+                    << QString::fromUtf8("大小：") + SizeText(result.bundleSize);
+            openFolder = box.addButton(QString::fromUtf8("打开所在文件夹"), QMessageBox::ActionRole);
+            openFolder->setObjectName("openFolder");
+            break;
+        }
+        case JobOutcome::Failed: {
+            box.setIcon(QMessageBox::Warning);
+            box.setText(texts.isEmpty() ? QString::fromUtf8(kPackFailedMessage) : texts.join('\n'));
+            // The reason, unless one of the texts already said it word for word.
+            const QString reason = QString::fromStdString(result.reason);
+            if (!reason.isEmpty() && !texts.contains(reason)) details << QString::fromUtf8("原因：") + reason;
+            if (earlierBundleKept)
+                details << QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。");
+            break;
+        }
+        case JobOutcome::Cancelled: {
+            box.setIcon(QMessageBox::Information);
+            QStringList lines = texts;
+            lines << QString::fromUtf8("打包已取消。");
+            box.setText(lines.join('\n'));
+            if (earlierBundleKept)
+                details << QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。");
+            break;
+        }
+    }
+    if (!details.isEmpty()) SetPlainInformativeText(box, details.join('\n'));
+    QAbstractButton* ok = box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(ok));
+    box.setEscapeButton(ok);
+    FitTitle(box);
+    return openFolder;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include "job/job_types.h"
+
+// Makes the box wide enough that a window manager shows its title whole, however
+// short the text.
+void FitTitle(QMessageBox& box);
+
+// Plain text in the informative part too: file names are not markup.
+void SetPlainInformativeText(QMessageBox& box, const QString& text);
+
+// How a job ended, as one box: texts are the job's own messages, in order, shown
+// first and unchanged; after them what the result adds (the bundle's path and size,
+// the reason, whether an earlier bundle was kept). A finished bundle gets a button
+// that opens its folder, returned (nullptr otherwise).
+QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, const QStringList& texts,
+                                 bool earlierBundleKept);
+
+// The size of a file for people: "12.3 MB（12,345,678 字节）".
+QString SizeText(quint64 bytes);

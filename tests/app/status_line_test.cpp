@@ -1,0 +1,71 @@
+// The line under the progress bar: what it says for a report, and the time left.
+#include <QTest>
+
+#include "status_line.h"
+
+class StatusLineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void timeLeft_data();
+    void timeLeft();
+    void line_data();
+    void line();
+};
+
+void StatusLineTest::timeLeft_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("under a second") << 0.2 << QString::fromUtf8("剩余约 1 秒");
+    QTest::newRow("seconds") << 42.4 << QString::fromUtf8("剩余约 42 秒");
+    QTest::newRow("rounds up to a minute") << 59.6 << QString::fromUtf8("剩余约 1 分 0 秒");
+    QTest::newRow("minutes") << 91.0 << QString::fromUtf8("剩余约 1 分 31 秒");
+    QTest::newRow("hours") << 7384.0 << QString::fromUtf8("剩余约 2 小时 3 分");
+}
+
+void StatusLineTest::timeLeft() {
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(TimeLeftText(seconds), text);
+}
+
+void StatusLineTest::line_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<quint64>("done");
+    QTest::addColumn<quint64>("total");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<double>("elapsed");
+    QTest::addColumn<QString>("text");
+    const QString packages = QString::fromUtf8("生成升级包");
+    QTest::newRow("file name only, time left from the rate")
+        << packages << QString::fromUtf8("/home/op/素材/开场动画.mp4") << quint64(100) << quint64(400) << 45 << 10.0
+        << QString::fromUtf8("生成升级包：开场动画.mp4  ·  45%  ·  剩余约 30 秒");
+    QTest::newRow("no file") << QString::fromUtf8("读取媒体文件") << QString() << quint64(50) << quint64(100) << 10
+                             << 5.0 << QString::fromUtf8("读取媒体文件  ·  10%  ·  剩余约 5 秒");
+    QTest::newRow("too early to tell") << packages << QString("TavroVideo0.mp4") << quint64(10) << quint64(100) << 21
+                                       << 0.4 << QString::fromUtf8("生成升级包：TavroVideo0.mp4  ·  21%");
+    QTest::newRow("nothing read yet") << packages << QString() << quint64(0) << quint64(100) << 1 << 3.0
+                                      << QString::fromUtf8("生成升级包  ·  1%");
+    QTest::newRow("all done") << QString::fromUtf8("生成媒体包") << QString() << quint64(100) << quint64(100) << 100
+                              << 3.0 << QString::fromUtf8("生成媒体包  ·  100%");
+}
+
+void StatusLineTest::line() {
+    QFETCH(QString, step);
+    QFETCH(QString, file);
+    QFETCH(quint64, done);
+    QFETCH(quint64, total);
+    QFETCH(int, percent);
+    QFETCH(double, elapsed);
+    QFETCH(QString, text);
+    JobProgress progress;
+    progress.step = step.toStdString();
+    progress.file = file.toStdString();
+    progress.done = done;
+    progress.total = total;
+    progress.percent = percent;
+    QCOMPARE(StatusText(progress, elapsed), text);
+}
+
+QTEST_MAIN(StatusLineTest)
+#include "status_line_test.moc"
