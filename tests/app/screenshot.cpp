@@ -1,22 +1,69 @@
-// Renders the operator's window with a few sample rows into a PNG:
+// Renders the operator's window in the middle of a real build into a PNG:
 //   gui_screenshot OUTPUT.png
+// A few media files of our own are made in a temporary folder and packed; the build
+// is held once it is writing the packages, the window is grabbed with its bar and
+// status line, then the build is cancelled and everything made is removed.
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include <QApplication>
-#include <QItemSelectionModel>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPixmap>
-#include <QTableView>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include "dialog/texts.h"
 #include "packager_app.h"
 #include "packager_window.h"
 
 namespace {
 
-void AddRow(CMediaList& list, const char* name, const char* path) {
-    const int row = list.InsertItem(list.GetItemCount(), name);
-    list.SetItemText(row, 1, path);
+// Incompressible bytes, as encoded media are.
+QString MakeMedia(const QDir& dir, const QString& name, qsizetype size) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    QByteArray bytes(1 << 20, '\0');
+    QRandomGenerator random(static_cast<quint32>(size));
+    for (qsizetype left = size; left > 0; left -= bytes.size()) {
+        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        file.write(bytes.constData(), std::min(left, bytes.size()));
+    }
+    return file.fileName();
 }
+
+// Slows the build for its first seconds, so that the line can tell the time left, then
+// holds it at the next report from inside the packages that names a file.
+struct Hold {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::atomic<bool> holding{false};
+    QElapsedTimer clock;
+
+    void Wait(const JobProgress& progress) {
+        std::unique_lock lock(mutex);
+        if (!clock.isValid()) clock.start();
+        if (clock.elapsed() < 2000) {
+            lock.unlock();
+            return QThread::msleep(120);
+        }
+        if (open || progress.step != kStepPackages || progress.file.empty() || progress.percent < 25) return;
+        holding = true;
+        released.wait(lock, [this] { return open; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        released.notify_all();
+    }
+};
 
 }  // namespace
 
@@ -28,22 +75,60 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     CPackagerApp::SetUpLook();
 
+    QTemporaryDir base(QDir::tempPath() + "/operator-XXXXXX");
+    const QDir root(base.path());
+    if (!base.isValid() || !root.mkpath(QString::fromUtf8("素材/2021.展会")) ||
+        !root.mkpath(QString::fromUtf8("图片")) || !root.mkpath(QString::fromUtf8("发布"))) {
+        std::fprintf(stderr, "cannot make the sample folders\n");
+        return 1;
+    }
+    const QDir clips(root.filePath(QString::fromUtf8("素材")));
+    const QDir pictures(root.filePath(QString::fromUtf8("图片")));
+    const QStringList videos{MakeMedia(clips, QString::fromUtf8("开场动画.mp4"), 24 << 20),
+                             MakeMedia(clips, QString::fromUtf8("menu loop.avi"), 8 << 20),
+                             MakeMedia(clips, QString::fromUtf8("2021.展会/产品介绍.MKV"), 12 << 20)};
+    const QStringList images{MakeMedia(pictures, QString::fromUtf8("logo.png"), 200 << 10),
+                             MakeMedia(pictures, QString::fromUtf8("门店海报.jpg"), 900 << 10)};
+
     CPackagerWindow window;
-    window.SetWorkDir("/home/operator/发布");
+    window.SetMessagePresenter([](const QString&) {});  // the cancel note is not wanted
+    window.SetWorkDir(QFile::encodeName(root.filePath(QString::fromUtf8("发布"))).toStdString());
     CPackagerDlg& dlg = window.Dialog();
-    AddRow(dlg.VideoList(), "TavroVideo0.mp4", "/home/operator/素材/开场动画.mp4");
-    AddRow(dlg.VideoList(), "TavroVideo1.avi", "/home/operator/素材/menu loop.avi");
-    AddRow(dlg.VideoList(), "TavroVideo2.MKV", "/home/operator/素材/2021.展会/产品介绍.MKV");
-    AddRow(dlg.PictureList(), "TavroPicture0.png", "/home/operator/图片/logo.png");
-    AddRow(dlg.PictureList(), "TavroPicture1.jpg", "/home/operator/图片/门店海报.jpg");
+    std::vector<std::string> videoPaths, imagePaths;
+    for (const QString& path : videos) videoPaths.push_back(QFile::encodeName(path).toStdString());
+    for (const QString& path : images) imagePaths.push_back(QFile::encodeName(path).toStdString());
+    dlg.AddVideoFiles(videoPaths);
+    dlg.AddPictureFiles(imagePaths);
     dlg.VideoList().SetItemSelected(1, true);
-    window.SetProgressPos(60);
+
+    Hold hold;
+    window.SetProgressHook([&hold](const JobProgress& progress) { hold.Wait(progress); });
     window.show();
 
     int status = 1;
-    QTimer::singleShot(500, &window, [&] {
-        status = window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
-        app.quit();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    bool grabbed = false, released = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!grabbed && (hold.holding || clock.elapsed() > 60000)) {
+            if (!hold.holding) std::fprintf(stderr, "the build was not held; grabbing as it is\n");
+            grabbed = true;
+            // Let the last report reach the bar and the line first.
+            QTimer::singleShot(400, &window, [&] {
+                status = window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+                dlg.CancelJob();
+                hold.Release();
+                released = true;
+            });
+        }
+        if (released && !window.JobRunning()) app.quit();
+    });
+    QTimer::singleShot(300, &window, [&] {
+        auto* pack = window.findChild<QPushButton*>("pack");
+        pack->setFocus();
+        pack->click();
+        poll.start(50);
     });
     app.exec();
     if (status != 0) std::fprintf(stderr, "could not write %s\n", argv[1]);
