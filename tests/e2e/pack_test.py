@@ -390,8 +390,14 @@ class Large(Case):
     """A media file of 2 GiB and more (sparse): 64-bit sizes all the way through."""
 
     def test_media_over_2_gib(self):
+        for size in [(1 << 31) + 5, (5 << 30) + 3]:  # 32-bit sizes, then 64-bit ones
+            with self.subTest(size=size):
+                self.pack_large(size)
+                shutil.rmtree(self.work)
+                os.makedirs(self.work)
+
+    def pack_large(self, size):
         big = os.path.join(self.src, "long.mp4")
-        size = (1 << 31) + 5
         with open(big, "wb") as f:
             f.truncate(size)
         result = self.pack(big)
