@@ -51,8 +51,9 @@ def policy_document(kind, names, sources, voice):
     return ("\n".join(lines) + "\n").encode()
 
 
-def run(*args, cwd=None):
-    return subprocess.run([REELCRATE, *args], cwd=cwd, capture_output=True, timeout=240)
+def run(*args, cwd=None, env=None):
+    return subprocess.run([REELCRATE, *args], cwd=cwd, capture_output=True, timeout=240,
+                          env=None if env is None else {**os.environ, **env})
 
 
 class Case(unittest.TestCase):
@@ -190,6 +191,41 @@ class Bundles(Case):
         p0 = self.media("b.jpg", 100)
         self.check_success(self.pack(p0), [])
         self.check_bundle([], [("TavroPicture0.jpg", p0)])
+
+
+    def test_source_date_epoch_makes_bundles_reproducible(self):
+        v0, p0 = self.media("a.mp4", 70000), self.media("b.bmp", 9000, compressible=True)
+        epoch = {"SOURCE_DATE_EPOCH": "1700000000"}  # 2023-11-14 22:13:20 UTC, before the files
+        bundle = os.path.join(self.work, "TavroUpdate.zip")
+
+        def build(env):
+            result = run("pack", "--workdir", self.work, v0, p0, env=env)
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+            with open(bundle, "rb") as f:
+                return f.read()
+
+        first = build(epoch)
+        self.check_bundle([("TavroVideo0.mp4", v0)], [("TavroPicture0.bmp", p0)])
+        os.utime(v0)  # a newer file time is clamped as well
+        self.assertEqual(build(epoch), first)
+        self.assertNotEqual(build({"SOURCE_DATE_EPOCH": "1700000100"}), first)
+        self.assertNotEqual(build({}), first)
+        # Every time written is the epoch, in UTC.
+        with zipfile.ZipFile(io.BytesIO(first)) as z:
+            for info in z.infolist():
+                self.assertEqual(info.date_time, (2023, 11, 14, 22, 13, 20))
+            package = z.read("dqk1800s2.0aupdate1.0.0.zip")
+            self.assertIn(b"Date=2023-11-14 22:13:20\n", z.read("dqk1800s2.0a.config"))
+        with zipfile.ZipFile(io.BytesIO(package)) as z:
+            z.setpassword(PASSWORD)
+            self.assertEqual({i.date_time for i in z.infolist()}, {(2023, 11, 14, 22, 13, 20)})
+            self.assertEqual(z.read("Package.xml").count(b'Date="2023-11-14 22:13:20"'), 4)
+
+    def test_malformed_source_date_epoch_is_a_usage_error(self):
+        result = run("pack", "--workdir", self.work, self.media("a.mp4", 10), env={"SOURCE_DATE_EPOCH": "soon"})
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("SOURCE_DATE_EPOCH", result.stderr.decode())
+        self.assertEqual(self.listing(), [])
 
 
 class Failures(Case):
@@ -354,8 +390,14 @@ class Large(Case):
     """A media file of 2 GiB and more (sparse): 64-bit sizes all the way through."""
 
     def test_media_over_2_gib(self):
+        for size in [(1 << 31) + 5, (5 << 30) + 3]:  # 32-bit sizes, then 64-bit ones
+            with self.subTest(size=size):
+                self.pack_large(size)
+                shutil.rmtree(self.work)
+                os.makedirs(self.work)
+
+    def pack_large(self, size):
         big = os.path.join(self.src, "long.mp4")
-        size = (1 << 31) + 5
         with open(big, "wb") as f:
             f.truncate(size)
         result = self.pack(big)

@@ -1,7 +1,9 @@
 #include "pack_command.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include "console_window.h"
 #include "dialog/media_type.h"
 #include "dialog/packager_dlg.h"
+#include "job/source_date_epoch.h"
 #include "models/device_model.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +109,10 @@ int RunPackCommand(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+
+    std::optional<std::time_t> epoch;
+    if (!SourceDateEpochFromEnvironment(epoch))
+        return UsageError("SOURCE_DATE_EPOCH must be a number of seconds since 1970");
 
     CConsoleWindow window(!args.quiet && ::isatty(STDERR_FILENO));
     CPackagerDlg dlg(window);

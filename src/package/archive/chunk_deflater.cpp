@@ -9,6 +9,8 @@ constexpr std::size_t kMaxStoredBlock = 65535;
 // Samples taken from a chunk to judge it: three slices of 8 KiB at level 1.
 constexpr std::size_t kSampleSize = 8 * 1024;
 constexpr int kSamples = 3;
+// Below this a chunk is simply deflated: judging it would cost as much.
+constexpr std::size_t kSmallChunk = 2 * 1024;
 
 }  // namespace
 
@@ -45,25 +47,28 @@ void CChunkDeflater::AppendStored(const unsigned char* data, std::size_t n, bool
 }
 
 bool CChunkDeflater::LooksCompressible(const unsigned char* data, std::size_t n) {
-    if (n < kSampleSize * kSamples) return true;  // small: just try the real thing
+    if (n < kSmallChunk) return true;  // a few bytes: the real thing costs no more
     if (!m_probeReady) {
         if (deflateInit2(&m_probe, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return true;
         m_probeReady = true;
         m_probeOut.resize(deflateBound(&m_probe, kSampleSize));
     }
+    // A chunk smaller than the samples is judged by one sample from its start.
+    const int samples = n < kSampleSize * kSamples ? 1 : kSamples;
+    const std::size_t sampleSize = std::min(n, kSampleSize);
     std::size_t packed = 0;
-    for (int i = 0; i < kSamples; ++i) {
-        const std::size_t at = (n - kSampleSize) * static_cast<std::size_t>(i) / (kSamples - 1);
+    for (int i = 0; i < samples; ++i) {
+        const std::size_t at = samples == 1 ? 0 : (n - kSampleSize) * static_cast<std::size_t>(i) / (samples - 1);
         deflateReset(&m_probe);
         m_probe.next_in = const_cast<unsigned char*>(data + at);
-        m_probe.avail_in = static_cast<uInt>(kSampleSize);
+        m_probe.avail_in = static_cast<uInt>(sampleSize);
         m_probe.next_out = m_probeOut.data();
         m_probe.avail_out = static_cast<uInt>(m_probeOut.size());
         if (deflate(&m_probe, Z_FINISH) != Z_STREAM_END) return true;
         packed += m_probeOut.size() - m_probe.avail_out;
     }
     // Less than 3% gain on the samples: the chunk is not worth deflating.
-    return packed * 100 < kSampleSize * kSamples * 97;
+    return packed * 100 < sampleSize * static_cast<std::size_t>(samples) * 97;
 }
 
 bool CChunkDeflater::Deflate(const unsigned char* data, std::size_t n, bool last,

@@ -16,9 +16,12 @@ RecordPath SplitRecordPath(const std::string& path) {
     return {path.substr(slash + 1), path.substr(0, slash + 1)};
 }
 
-std::string FormatRecordDate(std::time_t when) {
+std::string FormatRecordDate(std::time_t when, bool utc) {
     std::tm local{};
-    localtime_r(&when, &local);
+    if (utc)
+        gmtime_r(&when, &local);
+    else
+        localtime_r(&when, &local);
     char text[32];
     std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return std::string(text, n);
@@ -33,7 +36,7 @@ TiXmlElement* AppendRecord(TiXmlDocument& doc, const ManifestRecord& rec) {
     element->SetAttribute("Dest", rec.dest);
     element->SetAttribute("MD5", MD5ToUpper(rec.md5));
     element->SetAttribute("Ver", rec.ver);
-    if (rec.date) element->SetAttribute("Date", FormatRecordDate(*rec.date));
+    if (rec.date) element->SetAttribute("Date", FormatRecordDate(*rec.date, rec.utc));
     // Text form: the true length also at 2 GiB and beyond (same digits below).
     if (rec.size) element->SetAttribute("Size", std::to_string(*rec.size));
     return element;

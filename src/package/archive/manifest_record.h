@@ -21,14 +21,15 @@ struct RecordPath {
 };
 RecordPath SplitRecordPath(const std::string& path);
 
-// "%Y-%m-%d %H:%M:%S" in local time.
-std::string FormatRecordDate(std::time_t when);
+// "%Y-%m-%d %H:%M:%S" in local time (or UTC, for reproducible output).
+std::string FormatRecordDate(std::time_t when, bool utc = false);
 
 struct ManifestRecord {
     std::string path, dest, md5, ver;
     // Present only when the file could be opened for reading and writing.
     std::optional<std::time_t> date;
     std::optional<std::uint64_t> size;
+    bool utc = false;  // the date in UTC rather than local time
 };
 
 // Appends the File element for rec to the manifest and returns it (owned by doc).

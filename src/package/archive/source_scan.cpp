@@ -21,9 +21,12 @@ std::uint64_t ScanSource(CFile& file, unsigned char* buffer, std::size_t size, C
     }
 }
 
-unsigned long DosDateTime(std::time_t when) {
+unsigned long DosDateTime(std::time_t when, bool utc) {
     std::tm t{};
-    localtime_r(&when, &t);
+    if (utc)
+        gmtime_r(&when, &t);
+    else
+        localtime_r(&when, &t);
     int year = t.tm_year + 1900;
     if (year < 1980) return (1u << 21) | (1u << 16);  // 1980-01-01 00:00:00
     if (year > 2107) return (127ul << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;

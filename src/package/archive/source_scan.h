@@ -14,6 +14,6 @@ class CMD5;
 std::uint64_t ScanSource(CFile& file, unsigned char* buffer, std::size_t size, CMD5* md5,
                          unsigned long* crc);
 
-// A time as a DOS date (high 16 bits) and time (low 16 bits) in local time; times
-// outside the DOS range 1980..2107 are clamped to its ends.
-unsigned long DosDateTime(std::time_t when);
+// A time as a DOS date (high 16 bits) and time (low 16 bits) in local time (or UTC);
+// times outside the DOS range 1980..2107 are clamped to its ends.
+unsigned long DosDateTime(std::time_t when, bool utc = false);

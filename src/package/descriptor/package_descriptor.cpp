@@ -20,7 +20,7 @@ constexpr const char* kSealKey = "7c3a9d2e5b8f1046";
 }  // namespace
 
 bool WriteDescriptorFile(const std::string& model, const std::string& path, const std::string& md5,
-                         std::uint64_t size, std::time_t when) {
+                         std::uint64_t size, std::time_t when, bool utc) {
     // Seal the package password: AES-128 ECB under the packaging key, '*'-filled.
     // A descriptor with a wrong password would lock the device out of its package.
     const std::string password = kPackagePassword;
@@ -40,7 +40,7 @@ bool WriteDescriptorFile(const std::string& model, const std::string& path, cons
     // Written from scratch: nothing of an earlier file is merged in.
     ::unlink(path.c_str());
     const std::string sizeText = std::to_string(size);
-    const std::string date = FormatRecordDate(when);
+    const std::string date = FormatRecordDate(when, utc);
     const std::string packageName = PackageNameFor(model);
     struct Value {
         const char* key;

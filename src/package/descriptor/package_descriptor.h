@@ -9,4 +9,4 @@
 // md5 is the package's digest (upper case). False when the password cannot be sealed
 // or the file cannot be written.
 bool WriteDescriptorFile(const std::string& model, const std::string& path, const std::string& md5,
-                         std::uint64_t size, std::time_t when);
+                         std::uint64_t size, std::time_t when, bool utc = false);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct JobSnapshot {
     std::vector<JobRow> pictures;
     std::string workDir;  // ends in '/'; empty when no usable folder is known
     std::function<std::time_t()> clock;
+    // Set for reproducible output (SOURCE_DATE_EPOCH): every time written is clamped to
+    // it and shown in UTC, and the encryption headers derive from the content.
+    std::optional<std::time_t> epoch;
     std::vector<DeviceModel> models;
 };
 

@@ -5,6 +5,7 @@
 #include "dialog/packager_dlg.h"
 #include "dialog/texts.h"
 #include "job/pack_job.h"
+#include "job/source_date_epoch.h"
 #include "models/device_model.h"
 
 JobSnapshot CPackagerDlg::TakeSnapshot() const {
@@ -14,6 +15,8 @@ JobSnapshot CPackagerDlg::TakeSnapshot() const {
             rows->push_back({list->GetItemText(i, 0), list->GetItemText(i, 1)});
     snapshot.workDir = m_szWorkDir;
     snapshot.clock = [] { return std::time(nullptr); };
+    // A malformed value is refused by the command line before it gets here.
+    if (!SourceDateEpochFromEnvironment(snapshot.epoch)) snapshot.epoch.reset();
     snapshot.models.assign(kDeviceModels.begin(), kDeviceModels.end());
     return snapshot;
 }

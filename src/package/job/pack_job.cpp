@@ -1,5 +1,6 @@
 #include "job/pack_job.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -97,7 +98,32 @@ bool CPackJob::Cancelled() {
     return true;
 }
 
-unsigned long CPackJob::EntryTime(std::time_t when) const { return DosDateTime(when); }
+std::time_t CPackJob::Clamp(std::time_t when) const {
+    return m_snapshot.epoch && when > *m_snapshot.epoch ? *m_snapshot.epoch : when;
+}
+
+std::time_t CPackJob::Now() const { return Clamp(m_snapshot.clock()); }
+
+unsigned long CPackJob::EntryTime(std::time_t when) const {
+    return DosDateTime(Clamp(when), m_snapshot.epoch.has_value());
+}
+
+std::array<unsigned char, 10> CPackJob::HeaderBytes(std::size_t model, const std::string& name, std::uint32_t crc,
+                                                    std::uint64_t size) const {
+    std::array<unsigned char, 10> head{};
+    if (!m_snapshot.epoch) {
+        const auto random = CZipCrypto::MakeHeader(crc);
+        std::copy_n(random.begin(), head.size(), head.begin());
+        return head;
+    }
+    // Reproducible: the same model, entry and content always give the same bytes.
+    const std::string seed = std::string(m_snapshot.models[model].name) + '\0' + name + '\0' + std::to_string(crc) +
+                             '\0' + std::to_string(size);
+    const std::string digest = MD5Buffer(seed.data(), seed.size());
+    for (std::size_t i = 0; i < head.size(); ++i)
+        head[i] = static_cast<unsigned char>(std::stoi(digest.substr(2 * i, 2), nullptr, 16));
+    return head;
+}
 
 void CPackJob::BeginSegment(const char* step, int from, int to, std::uint64_t bytes) {
     {
@@ -231,23 +257,25 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
         m_pictureDigests.size() != pictures.size())
         return Fail(kStepPackages, {}, kPackFailedMessage);
 
-    const std::time_t now = m_snapshot.clock();
+    const std::time_t now = Now();
     std::vector<std::string> paths;
     for (const auto& model : models) paths.push_back(m_folder.PathOf(PackageNameFor(model.name)));
-    auto randomHead = [](std::size_t, const std::string&, std::uint32_t crc, std::uint64_t) {
-        auto header = CZipCrypto::MakeHeader(crc);
-        std::array<unsigned char, 10> head{};
-        std::copy_n(header.begin(), head.size(), head.begin());
-        return head;
+    // The set numbers its packages as models does.
+    auto head = [this, &models](std::size_t i, const std::string& name, std::uint32_t crc, std::uint64_t size) {
+        const auto it = std::find_if(m_snapshot.models.begin(), m_snapshot.models.end(),
+                                     [&](const DeviceModel& m) { return std::string(m.name) == models[i].name; });
+        return HeaderBytes(it == m_snapshot.models.end() ? 0 : static_cast<std::size_t>(it - m_snapshot.models.begin()),
+                           name, crc, size);
     };
-    CPackageSet set(paths, kPackagePassword, randomHead, &m_cancel);
+    CPackageSet set(paths, kPackagePassword, head, &m_cancel);
     if (!set.Open()) return Fail(kStepPackages, set.Error(), set.Error(), errno);
 
     // Every package: its policy documents, the media, then the manifest of them all.
     std::vector<std::unique_ptr<TiXmlDocument>> manifests;
     for (std::size_t i = 0; i < models.size(); ++i) manifests.push_back(NewManifest());
     auto record = [&](std::size_t model, const std::string& name, const std::string& md5, std::uint64_t size) {
-        AppendRecord(*manifests[model], {name, kDeviceMediaFolder, md5, kPackageVersion, now, size});
+        AppendRecord(*manifests[model],
+                     {name, kDeviceMediaFolder, md5, kPackageVersion, now, size, m_snapshot.epoch.has_value()});
     };
     auto writeFailed = [&]() {
         const std::string error = set.Error();
@@ -319,7 +347,7 @@ int CPackJob::WriteDescriptor(const std::string& model) {
     } catch (const CFileException& e) {
         return Fail(kStepBundle, package, FormatText(kReadFailFormat, package), e.ErrorNumber());
     }
-    if (!WriteDescriptorFile(model, descriptor, md5, size, m_snapshot.clock()))
+    if (!WriteDescriptorFile(model, descriptor, md5, size, Now(), m_snapshot.epoch.has_value()))
         return Fail(kStepBundle, descriptor, FormatText(kWriteFailFormat, descriptor), errno);
     return 1;
 }
@@ -382,7 +410,7 @@ int CPackJob::WriteBundle() {
         }
     } joiner{digester, stopDigests};
 
-    const std::time_t now = m_snapshot.clock();
+    const std::time_t now = Now();
     auto addFile = [&](const std::string& path, const std::string& name) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return Fail(kStepBundle, path, zipmsg::Format(zipmsg::kOpenSource, path), errno);
@@ -418,7 +446,8 @@ int CPackJob::WriteBundle() {
         } catch (const CFileException& e) {
             return Fail(kStepBundle, packages[i], FormatText(kReadFailFormat, packages[i]), e.ErrorNumber());
         }
-        if (!WriteDescriptorFile(model, descriptor, md5, static_cast<std::uint64_t>(st.st_size), now))
+        if (!WriteDescriptorFile(model, descriptor, md5, static_cast<std::uint64_t>(st.st_size), now,
+                                 m_snapshot.epoch.has_value()))
             return Fail(kStepBundle, descriptor, FormatText(kWriteFailFormat, descriptor), errno);
         if (!addFile(descriptor, DescriptorNameFor(model))) return 0;
         // In the bundle now: the package's disk space is given back at once.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -53,7 +54,13 @@ private:
     // Records the failure and shows its message (with the system's reason, if any).
     int Fail(const char* step, const std::string& path, const std::string& message, int errorNumber = 0);
     bool Cancelled();
+    // Times as written: clamped to the reproducible epoch when there is one.
+    std::time_t Clamp(std::time_t when) const;
+    std::time_t Now() const;
     unsigned long EntryTime(std::time_t when) const;
+    // The ten leading bytes of an entry's encryption header in the given model's package.
+    std::array<unsigned char, 10> HeaderBytes(std::size_t model, const std::string& name, std::uint32_t crc,
+                                              std::uint64_t size) const;
 
     // Progress: the job's segments of 0..100, each fed by bytes.
     void BeginSegment(const char* step, int from, int to, std::uint64_t bytes);

@@ -125,7 +125,7 @@ void CPackageSet::End(std::size_t i, const std::string& name, std::uint32_t crc,
 CPackageSet::Result CPackageSet::AddBytes(const std::vector<std::string>& names,
                                           const std::vector<std::string>& bytes, unsigned long dosTime) {
     if (m_failed) return Result::WriteError;
-    CChunkDeflater deflater;
+    CChunkDeflater& deflater = m_deflater;
     for (std::size_t i = 0; i < m_writers.size(); ++i) {
         const auto* data = reinterpret_cast<const unsigned char*>(bytes[i].data());
         const auto crc = static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(bytes[i].size())));
@@ -146,9 +146,11 @@ CPackageSet::Result CPackageSet::AddSource(const std::string& name, int fd, std:
     if (m_failed) return Result::WriteError;
     for (std::size_t i = 0; i < m_writers.size(); ++i) Begin(i, name, dosTime, crc, size);
 
-    CChunkDeflater deflater;
-    std::vector<unsigned char> in(CChunkDeflater::kChunkSize);
-    std::vector<unsigned char> packed;
+    CChunkDeflater& deflater = m_deflater;
+    deflater.Reset();
+    std::vector<unsigned char>& in = m_in;
+    if (in.size() != CChunkDeflater::kChunkSize) in.resize(CChunkDeflater::kChunkSize);
+    std::vector<unsigned char>& packed = m_packed;
     std::vector<CZipCrypto*> ciphers;
     for (auto& w : m_writers) ciphers.push_back(w->crypto.get());
     std::uint32_t readCrc = 0;

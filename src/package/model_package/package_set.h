@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/chunk_deflater.h"
 #include "model_package/bounded_queue.h"
 #include "zip_crypto.h"
 
@@ -79,6 +80,10 @@ private:
     void StopWriters();
 
     std::vector<std::unique_ptr<Writer>> m_writers;
+    // Kept from entry to entry: thousands of small files need no new buffers each.
+    CChunkDeflater m_deflater;
+    std::vector<unsigned char> m_in;
+    std::vector<unsigned char> m_packed;
     std::string m_password;
     HeaderBytes m_headerBytes;
     const std::atomic<bool>* m_cancel;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <ctime>
+#include <optional>
+
+// The reproducible-builds convention: SOURCE_DATE_EPOCH holds the seconds since 1970
+// (UTC) that every time written may not pass. Unset gives no epoch; false when it is
+// set but not a plain non-negative decimal number that fits.
+bool SourceDateEpochFromEnvironment(std::optional<std::time_t>& epoch);
