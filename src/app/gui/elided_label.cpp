@@ -2,19 +2,32 @@
 
 #include <QFontMetrics>
 #include <QResizeEvent>
+#include <QSize>
 
 CElidedLabel::CElidedLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setMinimumHeight(fontMetrics().height());  // keeps its line while empty
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize CElidedLabel::sizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(m_lead + m_body) + margins.left() + margins.right() + 2,
+            minimumSizeHint().height()};
+}
+
+// Never so narrow that nothing of the long text shows; keeps its line while empty.
+QSize CElidedLabel::minimumSizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(m_lead + QString(12, QLatin1Char('x'))) + margins.left() +
+                margins.right(),
+            fontMetrics().height() + margins.top() + margins.bottom()};
 }
 
 void CElidedLabel::SetTexts(const QString& lead, const QString& body) {
     m_lead = lead;
     m_body = body;
-    // Never so narrow that nothing of the long text shows.
-    setMinimumWidth(fontMetrics().horizontalAdvance(m_lead + QString(12, QLatin1Char('x'))));
+    updateGeometry();
     Elide();
 }
 

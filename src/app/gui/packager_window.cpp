@@ -98,6 +98,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_progress->setSizePolicy(keepPlace);
     m_status = new CElidedLabel(this);
     m_status->setObjectName("status");
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // the bar sets the width
     auto* progressColumn = new QVBoxLayout;
     progressColumn->setSpacing(4);
     progressColumn->addWidget(m_progress);
@@ -114,8 +115,9 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_changeDir->setToolTip(QString::fromUtf8("选择 TavroUpdate.zip 写入的工作目录"));
     connect(m_changeDir, &QPushButton::clicked, this, &CPackagerWindow::ChangeWorkDir);
     auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(m_workDir, 1);
+    folderRow->addWidget(m_workDir);
     folderRow->addWidget(m_changeDir);
+    folderRow->addStretch(1);
 
     m_pack = MakeButton(kPackText, "pack", this);
     m_pack->setMinimumWidth(m_pack->fontMetrics().horizontalAdvance(m_pack->text()) + 64);
