@@ -242,14 +242,14 @@ TEST_F(PackJob, SourceChangedBetweenItsTwoReadsFailsTheBuild) {
 
 TEST_F(PackJob, TwoRowsWithOneGeneratedNameStopBeforeAnythingIsPacked) {
     window.Release();
-    const std::string a = Source("a.mp4", "A"), b = Source("b.mp4", "B"), c = Source("c.mp4", "C");
-    dlg.AddVideoFiles({a, b, c});
-    dlg.VideoList().SetItemSelected(0, true);
-    dlg.OnDeleteVideo();
-    const std::string d = Source("d.mp4", "D");
-    dlg.AddVideoFiles({d});
-    const std::string name = dlg.VideoList().GetItemText(2, 0);
-    ASSERT_EQ(name, dlg.VideoList().GetItemText(1, 0));
+    // The add handlers never repeat a listed name; rows put into the list another way can.
+    const std::string b = Source("b.mp4", "B"), c = Source("c.mp4", "C"), d = Source("d.mp4", "D");
+    const std::string name = "TavroVideo2.mp4";
+    const std::pair<std::string, std::string> rows[] = {{"TavroVideo1.mp4", b}, {name, c}, {name, d}};
+    for (const auto& [rowName, source] : rows) {
+        const int row = dlg.VideoList().InsertItem(dlg.VideoList().GetItemCount(), rowName);
+        dlg.VideoList().SetItemText(row, 1, source);
+    }
     RunJob();
     EXPECT_EQ(window.Messages(), (Texts{"Open " + name + " fail: File exists", "Copy " + d + " fail"}));
     EXPECT_FALSE(dlg.JobSucceeded());
