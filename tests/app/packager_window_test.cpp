@@ -221,6 +221,7 @@ private slots:
     void deleteThenAddGivesUniqueNamesAndPacks();
     void controlsOffAndCancelDuringABuild();
     void closingDuringABuildAsksAndCancels();
+    void buildEndingWhileAskingIsStillTold();
     void outcomeBoxesTellPathSizeAndReason();
     void keyboardLeavesListsAndPressesButtons();
     void smallAndLargeSizes();
@@ -651,6 +652,31 @@ void PackagerWindowTest::closingDuringABuildAsksAndCancels() {
     QCOMPARE(f.window.Dialog().LastResult().outcome, JobOutcome::Cancelled);
     QCOMPARE(asked.size(), 2);  // closed without an outcome box
     QVERIFY(FilesIn(work.path()).isEmpty());
+}
+
+void PackagerWindowTest::buildEndingWhileAskingIsStillTold() {
+    // The build ends while the stop question is open: going on shows how it ended.
+    QTemporaryDir media, work;
+    Fixture f;
+    QVERIFY(f.window.SetWorkDir(QFile::encodeName(work.path()).toStdString()));
+    f.script << QStringList{MakeFile(QDir(media.path()), "intro.mp4", 2000)};
+    f.Click("addVideo");
+    Gate gate;
+    f.window.SetProgressHook(gate.Hook());
+    QStringList seen;
+    f.window.SetBoxPresenter([&](QMessageBox& box) {
+        seen << box.text();
+        if (seen.size() > 1) return;
+        gate.Release();
+        QTRY_VERIFY(!f.window.JobRunning());  // the end arrives while the box is up
+        Press(box, QString::fromUtf8("继续打包"));
+    });
+    f.Click("pack");
+    QTRY_VERIFY(gate.Reached());
+    QVERIFY(!f.window.close());
+    QCOMPARE(seen, (QStringList{QString::fromUtf8("正在生成媒体包。要停止打包并退出吗？"),
+                                QString::fromUtf8("生成媒体包成功!")}));
+    QCOMPARE(FilesIn(work.path()), QStringList{"TavroUpdate.zip"});
 }
 
 void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
