@@ -265,7 +265,9 @@ void PackagerWindowTest::freshWindow() {
     f.window.show();
     QVERIFY(f.Progress()->isHidden());
     QVERIFY(f.Find<QLabel>("status")->text().isEmpty());
-    QVERIFY(f.Find<QLabel>("workDir")->text().endsWith(QDir::currentPath() + '/'));
+    // The start folder, whole in the tooltip however much of it the label has room for.
+    QCOMPARE(f.Find<CElidedLabel>("workDir")->Body(), QDir::currentPath() + '/');
+    QVERIFY(f.Find<CElidedLabel>("workDir")->toolTip().startsWith(QDir::currentPath() + '/'));
 }
 
 void PackagerWindowTest::aboutBoxFromButtonAndF1() {
