@@ -15,7 +15,8 @@ inline constexpr const char* kCopyFailFormat = "Copy %s fail";
 inline constexpr const char* kReadFailFormat = "Read %s fail";
 inline constexpr const char* kWriteFailFormat = "Write %s fail";
 
-// Replaces the one "%s" of format with text (bytes as they are, no length limit).
+// The one formatter of every text above: replaces its one "%s" with text (bytes as
+// they are, no length limit).
 inline std::string FormatText(const char* format, const std::string& text) {
     std::string_view pattern(format);
     auto at = pattern.find("%s");
@@ -25,6 +26,18 @@ inline std::string FormatText(const char* format, const std::string& text) {
     out += pattern.substr(at + 2);
     return out;
 }
+
+// The archive writer's technical messages (English).
+inline constexpr const char* kZipOpenArchiveFormat = "error opening %s";
+inline constexpr const char* kZipOpenEntryFormat = "error in opening %s in zipfile";
+inline constexpr const char* kZipOpenSourceFormat = "error in opening %s for reading";
+inline constexpr const char* kZipWriteBlockFormat = "error in writing %s in the zipfile";
+inline constexpr const char* kZipCloseEntryFormat = "error in closing %s in the zipfile";
+inline constexpr const char* kZipCloseArchiveFormat = "error in closing %s ***";
+// A read that fails after the entry was started (the entry is then incomplete).
+inline constexpr const char* kZipReadSourceFormat = "error in reading %s";
+// The manifest could not be written out completely (disk full, no access).
+inline constexpr const char* kZipSaveManifestFormat = "error in saving %s";
 
 inline constexpr const char* kPackFailedMessage = "生成媒体包失败!";
 inline constexpr const char* kPackSucceededMessage = "生成媒体包成功!";

@@ -13,9 +13,8 @@
 
 #include "archive/deflated_entry.h"
 #include "archive/manifest_record.h"
-#include "archive/source_scan.h"
+#include "archive/dos_time.h"
 #include "archive/xml_save.h"
-#include "archive/zip_messages.h"
 #include "descriptor/package_descriptor.h"
 #include "dialog/texts.h"
 #include "file.h"
@@ -289,7 +288,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
             const char* name = list == 0 ? models[i].videoPolicyFile : models[i].picturePolicyFile;
             const std::string path = m_folder.PathOf(name);
             if (!ReadWholeFile(path, bytes[i]))
-                return Fail(kStepPackages, path, zipmsg::Format(zipmsg::kOpenSource, path), errno);
+                return Fail(kStepPackages, path, FormatText(kZipOpenSourceFormat, path), errno);
             record(i, name, MD5Buffer(bytes[i].data(), bytes[i].size()), bytes[i].size());
         }
         // The third model's documents carry names of their own.
@@ -329,7 +328,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     std::vector<std::string> manifestBytes(models.size());
     for (std::size_t i = 0; i < models.size(); ++i)
         if (!XmlDocumentBytes(*manifests[i], manifestBytes[i]))
-            return Fail(kStepPackages, kManifestName, zipmsg::Format(zipmsg::kSaveManifest, kManifestName));
+            return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
     if (set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
     if (!set.Close()) return writeFailed();
     return 1;
@@ -361,7 +360,7 @@ int CPackJob::WriteBundle() {
         for (const auto* digests : {&m_videoDigests, &m_pictureDigests})
             for (const auto& d : *digests)
                 if (d.dev == target.st_dev && d.ino == target.st_ino)
-                    return Fail(kStepBundle, bundlePath, zipmsg::Format(zipmsg::kOpenArchive, bundlePath));
+                    return Fail(kStepBundle, bundlePath, FormatText(kZipOpenArchiveFormat, bundlePath));
     }
 
     const auto& models = m_snapshot.models;
@@ -379,7 +378,7 @@ int CPackJob::WriteBundle() {
     BeginSegment(kStepBundle, 40, 100, total);
 
     zipFile zf = zipOpen64(tempPath.c_str(), APPEND_STATUS_CREATE);
-    if (!zf) return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kOpenArchive, tempPath), errno);
+    if (!zf) return Fail(kStepBundle, tempPath, FormatText(kZipOpenArchiveFormat, tempPath), errno);
     struct ZipCloser {
         zipFile& zf;
         ~ZipCloser() {
@@ -413,7 +412,7 @@ int CPackJob::WriteBundle() {
     const std::time_t now = Now();
     auto addFile = [&](const std::string& path, const std::string& name) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return Fail(kStepBundle, path, zipmsg::Format(zipmsg::kOpenSource, path), errno);
+        if (fd < 0) return Fail(kStepBundle, path, FormatText(kZipOpenSourceFormat, path), errno);
         FdCloser fdCloser{fd};
         struct stat st {};
         ::fstat(fd, &st);
@@ -426,11 +425,11 @@ int CPackJob::WriteBundle() {
                 return Cancelled(), 0;
             case EntryResult::ReadError:
             case EntryResult::Changed:
-                return Fail(kStepBundle, path, zipmsg::Format(zipmsg::kReadSource, path), errno);
+                return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path), errno);
             case EntryResult::WriteError:
                 break;
         }
-        return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kWriteBlock, name), errno);
+        return Fail(kStepBundle, tempPath, FormatText(kZipWriteBlockFormat, name), errno);
     };
 
     for (std::size_t i = 0; i < models.size(); ++i) {
@@ -438,7 +437,7 @@ int CPackJob::WriteBundle() {
         const std::string descriptor = m_folder.PathOf(DescriptorNameFor(model));
         struct stat st {};
         if (::stat(packages[i].c_str(), &st) != 0)
-            return Fail(kStepBundle, packages[i], zipmsg::Format(zipmsg::kOpenSource, packages[i]), errno);
+            return Fail(kStepBundle, packages[i], FormatText(kZipOpenSourceFormat, packages[i]), errno);
         if (!addFile(packages[i], PackageNameFor(model))) return 0;
         std::string md5;
         try {
@@ -456,7 +455,7 @@ int CPackJob::WriteBundle() {
     }
     const int closed = zipClose(zf, nullptr);
     zf = nullptr;
-    if (closed != ZIP_OK) return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kCloseArchive, tempPath), errno);
+    if (closed != ZIP_OK) return Fail(kStepBundle, tempPath, FormatText(kZipCloseArchiveFormat, tempPath), errno);
 
     // On disk before it takes the old bundle's place, and the folder entry after.
     if (!SyncPath(tempPath, O_RDONLY))
