@@ -13,7 +13,7 @@ struct ProbeLimits {
     std::int64_t streamProbeBytes = 1024 * 1024;  // bytes read for stream details when headers lack them
     std::int64_t maxReadBytes = 256LL * 1024 * 1024;  // bytes read in all
     int maxPackets = 256;                    // packets read looking for the first frame
-    int maxPixels = 40'000'000;              // larger frames are not decoded (8K fits)
+    int maxPixels = 4096 * 4096;             // larger frames are not decoded (4K fits)
 };
 
 // What the file at path holds, probed for the list of kind (FFmpeg's libraries, which
