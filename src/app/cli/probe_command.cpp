@@ -9,14 +9,9 @@
 #include "dialog/packager_dlg.h"
 #include "dialog/window_layer.h"
 #include "pack_command.h"
-#include "probe/media_probe.h"
+#include "probe/probe_all.h"
 
 namespace {
-
-struct ProbeArg {
-    MediaKind kind;
-    std::string path;
-};
 
 const char* KindText(MediaKind kind) { return kind == MediaKind::Video ? "视频" : "图片"; }
 
@@ -26,7 +21,7 @@ int UsageError(const std::string& what) {
 }
 
 // 0 parsed, else the exit status of a usage error (or of --help).
-int Parse(int argc, char** argv, std::vector<ProbeArg>& files, bool& help) {
+int Parse(int argc, char** argv, std::vector<ProbeRequest>& files, bool& help) {
     bool options = true;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
@@ -34,7 +29,7 @@ int Parse(int argc, char** argv, std::vector<ProbeArg>& files, bool& help) {
             options = false;
         } else if (options && (word == "--video" || word == "--picture")) {
             if (i + 1 >= argc) return UsageError(word + " needs a file");
-            files.push_back({word == "--video" ? MediaKind::Video : MediaKind::Picture, argv[++i]});
+            files.push_back({argv[++i], word == "--video" ? MediaKind::Video : MediaKind::Picture});
         } else if (options && (word == "--help" || word == "-h")) {
             help = true;
         } else if (options && word.size() > 1 && word[0] == '-') {
@@ -43,9 +38,9 @@ int Parse(int argc, char** argv, std::vector<ProbeArg>& files, bool& help) {
             // A bare file goes by its extension, as `pack` takes it.
             const std::string extension = ExtensionOf(word);
             if (FilterNamesExtension(CPackagerDlg::kVideoFilter, extension))
-                files.push_back({MediaKind::Video, word});
+                files.push_back({word, MediaKind::Video});
             else if (FilterNamesExtension(CPackagerDlg::kPictureFilter, extension))
-                files.push_back({MediaKind::Picture, word});
+                files.push_back({word, MediaKind::Picture});
             else
                 return UsageError(word + ": not a video or picture file (name it with --video or --picture)");
         }
@@ -91,16 +86,18 @@ std::string Warning(const MediaFindings& f) {
 }  // namespace
 
 int RunProbeCommand(int argc, char** argv) {
-    std::vector<ProbeArg> files;
+    std::vector<ProbeRequest> files;
     bool help = false;
     if (int status = Parse(argc, argv, files, help)) return status;
     if (help) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    const std::vector<MediaFindings> found = ProbeAll(files);
     int flagged = 0;
-    for (const auto& file : files) {
-        const MediaFindings findings = ProbeMedia(file.path, file.kind);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const ProbeRequest& file = files[i];
+        const MediaFindings& findings = found[i];
         std::string line = OneLine(file.path) + ": " + KindText(file.kind);
         const std::string details = Details(findings);
         if (!details.empty()) line += " " + details;
@@ -115,17 +112,26 @@ int RunProbeCommand(int argc, char** argv) {
 }
 
 int WarnFlaggedRows(const CPackagerDlg& dlg, IWindowLayer& window) {
-    int flagged = 0;
+    struct Row {
+        std::string name;
+        ProbeRequest source;
+    };
+    std::vector<Row> rows;
     for (const auto& [list, kind] : {std::pair{&dlg.m_listVideo, MediaKind::Video},
-                                     std::pair{&dlg.m_listPicture, MediaKind::Picture}}) {
-        for (int row = 0; row < list->GetItemCount(); ++row) {
-            const std::string source = list->GetItemText(row, 1);
-            const MediaFindings findings = ProbeMedia(source, kind);
-            if (!findings.Flagged()) continue;
-            ++flagged;
-            window.ShowMessage(std::string("警告: ") + KindText(kind) + " " + source + " (" +
-                               list->GetItemText(row, 0) + "): " + Warning(findings));
-        }
+                                     std::pair{&dlg.m_listPicture, MediaKind::Picture}})
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            rows.push_back({list->GetItemText(row, 0), {list->GetItemText(row, 1), kind}});
+    std::vector<ProbeRequest> requests;
+    for (const auto& row : rows) requests.push_back(row.source);
+    const std::vector<MediaFindings> found = ProbeAll(requests);
+
+    int flagged = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!found[i].Flagged()) continue;
+        ++flagged;
+        const ProbeRequest& source = rows[i].source;
+        window.ShowMessage(std::string("警告: ") + KindText(source.kind) + " " + source.path + " (" + rows[i].name +
+                           "): " + Warning(found[i]));
     }
     return flagged;
 }

@@ -330,6 +330,9 @@ void Probe(const std::string& path, const ProbeLimits& limits, MediaFindings& fi
     codec->thread_count = 1;
     codec->max_pixels = limits.maxPixels;
     codec->pkt_timebase = stream->time_base;
+    // A JPEG decodes all its data at an eighth of the size too, in a fraction of the
+    // time; the size is then the coded one.
+    if (findings.isPicture && decoder->max_lowres > 0) codec->lowres = decoder->max_lowres;
     result = avcodec_open2(codec.get(), decoder, nullptr);
     if (result < 0) {
         findings.problem = ErrorText(result);
@@ -341,7 +344,10 @@ void Probe(const std::string& path, const ProbeLimits& limits, MediaFindings& fi
         return;
     }
     findings.problem.clear();
-    if (frame->width > 0 && frame->height > 0) {
+    if (codec->lowres > 0 && codec->coded_width > 0 && codec->coded_height > 0) {
+        findings.width = codec->coded_width;
+        findings.height = codec->coded_height;
+    } else if (frame->width > 0 && frame->height > 0) {
         findings.width = frame->width;
         findings.height = frame->height;
     }

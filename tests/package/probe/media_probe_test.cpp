@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "probe/media_probe.h"
+#include "probe/probe_all.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -129,24 +129,19 @@ TEST(MediaProbe, OversizedFramesAreNotDecoded) {
 }
 
 TEST(MediaProbe, ThreadsProbingAtOnceFindWhatOneThreadFinds) {
-    const std::vector<std::pair<std::string, MediaKind>> files = {
-        {"portrait.mp4", V}, {"rotated.mp4", V}, {"landscape.png", P}, {"random.mp4", V}, {"portrait.jpg", P}};
-    std::vector<std::string> expected;
-    for (const auto& [file, kind] : files) expected.push_back(Summary(ProbeMedia(MediaFolder::Path(file), kind, kPatient)));
-    std::vector<std::vector<std::string>> seen(4);
-    {
-        std::vector<std::jthread> threads;
-        for (auto& out : seen)
-            threads.emplace_back([&files, &out] {
-                for (int round = 0; round < 3; ++round)
-                    for (const auto& [file, kind] : files)
-                        out.push_back(Summary(ProbeMedia(MediaFolder::Path(file), kind, kPatient)));
-            });
+    std::vector<ProbeRequest> requests;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& [file, kind] : {std::pair{"portrait.mp4", V}, {"rotated.mp4", V}, {"landscape.png", P},
+                                         {"random.mp4", V}, {"portrait.jpg", P}, {"missing.mp4", V}})
+            requests.push_back({MediaFolder::Path(file), kind});
+    const std::vector<MediaFindings> found = ProbeAll(requests, 4, kPatient);
+    ASSERT_EQ(found.size(), requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const MediaFindings alone = ProbeMedia(requests[i].path, requests[i].kind, kPatient);
+        EXPECT_EQ(Summary(found[i]), Summary(alone)) << requests[i].path;
+        EXPECT_EQ(found[i].flags, alone.flags) << requests[i].path;
     }
-    for (const auto& out : seen) {
-        ASSERT_EQ(out.size(), 3 * files.size());
-        for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], expected[i % files.size()]);
-    }
+    EXPECT_TRUE(ProbeAll({}, 0).empty());
 }
 
 TEST(MediaFindingsText, DurationRoundsToSecondsAndShowsHoursPastOne) {
