@@ -286,15 +286,18 @@ void Probe(const std::string& path, const ProbeLimits& limits, MediaFindings& fi
     findings.opened = true;
     findings.container = inputFormat->name;
 
-    // Headers tell most containers' streams; the rest need a bounded look at packets.
-    auto knownVideo = [&] {
+    // Headers tell most containers' streams and frame rates; the rest need a bounded
+    // look at packets.
+    auto headersTell = [&] {
         for (unsigned i = 0; i < format->nb_streams; ++i) {
-            const AVCodecParameters* par = format->streams[i]->codecpar;
-            if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->codec_id != AV_CODEC_ID_NONE) return true;
+            const AVStream* stream = format->streams[i];
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && stream->codecpar->codec_id != AV_CODEC_ID_NONE &&
+                (findings.isPicture || RateOf(stream->avg_frame_rate) > 0 || RateOf(stream->r_frame_rate) > 0))
+                return true;
         }
         return false;
     };
-    if ((format->ctx_flags & AVFMTCTX_NOHEADER) || !knownVideo()) {
+    if ((format->ctx_flags & AVFMTCTX_NOHEADER) || !headersTell()) {
         avformat_find_stream_info(format.get(), nullptr);
         if (deadline.Passed()) {
             findings.timedOut = true;
