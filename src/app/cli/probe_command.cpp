@@ -68,7 +68,7 @@ std::string Details(const MediaFindings& f) {
     std::string text = Summary(f);
     if (!f.isPicture && f.frameRate > 0) {
         char rate[32];
-        std::snprintf(rate, sizeof rate, " %.3g fps", f.frameRate);
+        std::snprintf(rate, sizeof rate, " %.4g fps", f.frameRate);
         text += rate;
     }
     if (f.rotation) text += " 旋转 " + std::to_string(f.rotation) + "°";
@@ -112,26 +112,22 @@ int RunProbeCommand(int argc, char** argv) {
 }
 
 int WarnFlaggedRows(const CPackagerDlg& dlg, IWindowLayer& window) {
-    struct Row {
-        std::string name;
-        ProbeRequest source;
-    };
-    std::vector<Row> rows;
+    std::vector<std::string> names;  // generated names, beside the sources
+    std::vector<ProbeRequest> sources;
     for (const auto& [list, kind] : {std::pair{&dlg.m_listVideo, MediaKind::Video},
                                      std::pair{&dlg.m_listPicture, MediaKind::Picture}})
-        for (int row = 0; row < list->GetItemCount(); ++row)
-            rows.push_back({list->GetItemText(row, 0), {list->GetItemText(row, 1), kind}});
-    std::vector<ProbeRequest> requests;
-    for (const auto& row : rows) requests.push_back(row.source);
-    const std::vector<MediaFindings> found = ProbeAll(requests);
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            names.push_back(list->GetItemText(row, 0));
+            sources.push_back({list->GetItemText(row, 1), kind});
+        }
+    const std::vector<MediaFindings> found = ProbeAll(sources);
 
     int flagged = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < sources.size(); ++i) {
         if (!found[i].Flagged()) continue;
         ++flagged;
-        const ProbeRequest& source = rows[i].source;
-        window.ShowMessage(std::string("警告: ") + KindText(source.kind) + " " + source.path + " (" + rows[i].name +
-                           "): " + Warning(found[i]));
+        window.ShowMessage(std::string("警告: ") + KindText(sources[i].kind) + " " + sources[i].path + " (" +
+                           names[i] + "): " + Warning(found[i]));
     }
     return flagged;
 }

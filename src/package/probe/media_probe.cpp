@@ -308,8 +308,7 @@ void Probe(const std::string& path, const ProbeLimits& limits, MediaFindings& fi
     const AVCodec* decoder = nullptr;
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (index < 0) {
-        findings.problem = index == AVERROR_DECODER_NOT_FOUND ? "no decoder for the picture stream"
-                                                              : "no picture stream";
+        findings.problem = index == AVERROR_DECODER_NOT_FOUND ? "no decoder for the video stream" : "no video stream";
         return;
     }
     AVStream* stream = format->streams[index];
@@ -318,8 +317,8 @@ void Probe(const std::string& path, const ProbeLimits& limits, MediaFindings& fi
     findings.width = par->width;
     findings.height = par->height;
     if (!findings.isPicture) {
-        findings.duration = format->duration != AV_NOPTS_VALUE ? Seconds(format->duration, AV_TIME_BASE_Q)
-                                                               : Seconds(stream->duration, stream->time_base);
+        findings.duration = Seconds(format->duration, AV_TIME_BASE_Q);
+        if (findings.duration == 0) findings.duration = Seconds(stream->duration, stream->time_base);
         findings.frameRate = RateOf(stream->avg_frame_rate);
         if (findings.frameRate == 0) findings.frameRate = RateOf(stream->r_frame_rate);
     }
