@@ -12,8 +12,8 @@ ff=(ffmpeg -nostdin -hide_banner -loglevel error -y)
 seed() {  # KIND-BYTE FILE
   { printf "\\$(printf %03o "$1")"; cat "$2"; } > "$dir/$(basename "$2")"
 }
-for spec in "mp4 libx264" "mkv libx264" "avi mpeg4" "flv flv" "wmv wmv2" "ts mpeg2video" "mpg mpeg1video" "webm libvpx"; do
-  set -- $spec
+for kind in "mp4 libx264" "mkv libx264" "avi mpeg4" "flv flv" "wmv wmv2" "ts mpeg2video" "mpg mpeg1video" "webm libvpx"; do
+  set -- $kind
   "${ff[@]}" -f lavfi -i testsrc=s=32x48:r=25:d=0.2 -c:v "$2" -pix_fmt yuv420p "$tmp/clip.$1"
   seed 0 "$tmp/clip.$1"
 done
