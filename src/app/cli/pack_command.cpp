@@ -88,6 +88,7 @@ std::string FullPath(const std::string& path) {
 const char* UsageText() {
     return "Usage: reelcrate                     open the window\n"
            "       reelcrate pack [--workdir DIR] [--video FILE]... [--picture FILE]... [FILE]...\n"
+           "       reelcrate verify [--quiet] [BUNDLE]\n"
            "       reelcrate --help | --version\n"
            "\n"
            "pack builds TavroUpdate.zip in the working folder (default: the current folder)\n"
@@ -97,7 +98,11 @@ const char* UsageText() {
            "  --video FILE    add FILE to the video list\n"
            "  --picture FILE  add FILE to the picture list\n"
            "  -q, --quiet     no progress bar\n"
-           "Exit status: 0 built, 1 the build failed, 2 usage error.\n";
+           "Exit status: 0 built, 1 the build failed, 2 usage error.\n"
+           "\n"
+           "verify checks BUNDLE (default: ./TavroUpdate.zip) the way the devices read it\n"
+           "and prints one line per fault, then a summary (--quiet: nothing else).\n"
+           "Exit status: 0 good, 1 faults, 2 usage error or the file cannot be read.\n";
 }
 
 int RunPackCommand(int argc, char** argv) {

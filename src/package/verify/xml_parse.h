@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class TiXmlDocument;
+
+// Parses a document with TinyXML, bytes as they are (no re-encoding), after a scan that
+// keeps hostile text from costing stack or memory: no NUL byte, quoted attribute values,
+// elements nested at most kMaxXmlDepth deep and at most maxElements of them.
+// False with problem set ("not well formed: ...") when the text is refused.
+inline constexpr int kMaxXmlDepth = 32;
+bool ParseXmlGuarded(const std::string& text, std::size_t maxElements, TiXmlDocument& doc, std::string& problem);
