@@ -77,6 +77,10 @@ std::string SealedText(const std::string& bytes) {
     return hex + " (" + std::to_string(bytes.size()) + " bytes)";
 }
 
+bool Printable(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 }  // namespace
 
 bool UnsealPassword(const std::string& sealed, std::string& password) {
@@ -168,5 +172,5 @@ void CheckDescriptor(const std::string& text, const DeviceModel& model, const Pa
         log.Fault(where, "PassWord", "whole 16-byte blocks sealed under the packaging key", SealedText(sealed->second));
     else if (opened != password)
         log.Fault(where, "PassWord", "the package password sealed under the packaging key",
-                  "a seal that opens to " + Quoted(opened));
+                  "a seal that opens to " + (Printable(opened) ? Quoted(opened) : "bytes " + SealedText(opened)));
 }

@@ -134,11 +134,27 @@ void CheckModel(CBundleFile& file, const DeviceModel& model, const Placed& packa
         result.log.Note(std::string(model.name) + ": " + descriptor.entry->name + ": describes its package");
 }
 
-// Every package carries the media of the first one read: same names, same bytes.
+bool SameMedia(const std::vector<EntryFacts>& a, const std::vector<EntryFacts>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const EntryFacts& x, const EntryFacts& y) {
+        return x.name == y.name && x.decoded == y.decoded && x.md5 == y.md5;
+    });
+}
+
+// Every package carries the same media: same names, same bytes. The reference is the
+// package most others agree with, so one odd package is the one named.
 void CompareMedia(std::vector<ModelResult>& results) {
     const ModelResult* first = nullptr;
-    for (const auto& r : results)
-        if (r.package && r.package->opened && !first) first = &r;
+    int agreeing = -1;
+    for (const auto& r : results) {
+        if (!r.package || !r.package->opened) continue;
+        int count = 0;
+        for (const auto& other : results)
+            if (other.package && other.package->opened && SameMedia(r.package->media, other.package->media)) ++count;
+        if (count > agreeing) {
+            first = &r;
+            agreeing = count;
+        }
+    }
     if (!first) return;
     const auto& reference = first->package->media;
     const std::string against = "the media of " + first->log.Model();
