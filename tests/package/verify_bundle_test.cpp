@@ -310,6 +310,12 @@ TEST(XmlParseTest, RefusesDeepNestingUnquotedValuesAndNulBytes) {
         {"<a b=x\"><c><d/></c></a>", "an attribute value without quotes"},
         {std::string("<a>\0</a>", 8), "a NUL byte"},
         {"<a><!-- open", "markup that does not end"},
+        {"<a" + [] {
+             std::string many;
+             for (int i = 0; i < 100000; ++i) many += " a" + std::to_string(i) + "=\"1\"";
+             return many;
+         }() + "/>",
+         "more than 64 attributes"},
     };
     for (const auto& c : cases) {
         TiXmlDocument doc;

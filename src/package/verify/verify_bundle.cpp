@@ -200,7 +200,8 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
     file.SetProgress([&](std::uint64_t bytes) {
         std::lock_guard lock(progressMutex);
         done += bytes;
-        if (options.progress) options.progress(done, std::max(done, total));
+        // Nothing to show until the directory has told how much there is to read.
+        if (options.progress && total > 0) options.progress(done, std::max(done, total));
     });
 
     try {
@@ -231,6 +232,14 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
         }
         std::vector<ModelResult> results;
         for (const auto& model : kDeviceModels) results.emplace_back(model.name);
+        {
+            // A package is read twice: whole, then entry by entry.
+            std::lock_guard lock(progressMutex);
+            for (const auto& e : directory.entries) {
+                const auto at = std::find(expected.begin(), expected.end(), e.name);
+                if (at != expected.end()) total += e.compressedSize * ((at - expected.begin()) % 2 == 0 ? 2 : 1);
+            }
+        }
         std::vector<Placed> placed(expected.size());
         for (const auto& e : directory.entries) {
             const auto at = std::find(expected.begin(), expected.end(), e.name);
@@ -244,11 +253,7 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
                 log.Fault(e.name, "entry", "once in the bundle", "again");
                 continue;
             }
-            if (auto data = PlaceEntry(file, e, directory.directoryOffset, log)) {
-                placed[slot] = {&e, *data};
-                // A package is read twice: whole, then entry by entry.
-                total += e.compressedSize * (slot % 2 == 0 ? 2 : 1);
-            }
+            if (auto data = PlaceEntry(file, e, directory.directoryOffset, log)) placed[slot] = {&e, *data};
         }
         bundle.MoveInto(report);
         for (std::size_t i = 0; i < expected.size(); ++i)

@@ -57,9 +57,16 @@ bool Scan(const std::string& text, std::size_t maxElements, std::string& problem
             // To the tag's end; a quote opens a value only right after '='.
             std::size_t j = i + 1;
             bool afterEquals = false;
+            int attributes = 0;
             for (; j < n && text[j] != '>'; ++j) {
                 const char c = text[j];
                 if (c == '=') {
+                    // TinyXML looks for a duplicate among all earlier attributes of the element.
+                    if (++attributes > kMaxXmlAttributes) {
+                        problem = "an element with more than " + std::to_string(kMaxXmlAttributes) +
+                                  " attributes at " + LineOf(text, i);
+                        return false;
+                    }
                     afterEquals = true;
                 } else if (afterEquals && (c == '"' || c == '\'')) {
                     const auto close = text.find(c, j + 1);

@@ -7,7 +7,9 @@ class TiXmlDocument;
 
 // Parses a document with TinyXML, bytes as they are (no re-encoding), after a scan that
 // keeps hostile text from costing stack or memory: no NUL byte, quoted attribute values,
-// elements nested at most kMaxXmlDepth deep and at most maxElements of them.
+// elements nested at most kMaxXmlDepth deep, at most maxElements of them, each with at
+// most kMaxXmlAttributes attributes.
 // False with problem set ("not well formed: ...") when the text is refused.
 inline constexpr int kMaxXmlDepth = 32;
+inline constexpr int kMaxXmlAttributes = 64;
 bool ParseXmlGuarded(const std::string& text, std::size_t maxElements, TiXmlDocument& doc, std::string& problem);
