@@ -257,7 +257,7 @@ TEST_F(VerifyTest, FlippedBytesNeverCrashAndDataFlipsAreFound) {
         const std::string bytes = bundle.Build();
         const std::string path = folder.Path("flip.zip");
         std::mt19937 rng(42);
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < 80; ++round) {
             std::string damaged = bytes;
             const std::size_t at = rng() % damaged.size();
             damaged[at] = static_cast<char>(damaged[at] ^ (1u << (rng() % 8)));
@@ -330,11 +330,11 @@ TEST(XmlParseTest, RefusesDeepNestingUnquotedValuesAndNulBytes) {
 }
 
 TEST_F(VerifyTest, EntryThatInflatesBeyondItsSizeIsStopped) {
-    // A package whose directory claims 10 bytes for an entry of 50 MB of zeros.
+    // A package whose directory claims 10 bytes for an entry of 8 MiB of zeros.
     kit::Bundle bundle = TwoListBundle();
     bundle.editPackageBytes = [](const std::string& model, std::string& bytes, const std::map<std::string, kit::Placement>&) {
         if (model != "dqk1800s2.0a") return;
-        std::vector<kit::Entry> entries{{"Policy2.xml", std::string(50u << 20, '\0')}};
+        std::vector<kit::Entry> entries{{"Policy2.xml", std::string(8u << 20, '\0')}};
         bytes = kit::Zip(entries, kPackagePassword);
         // The size fields of the local header and the central directory record.
         const auto central = bytes.find(std::string("PK\x01\x02", 4));

@@ -106,28 +106,34 @@ bool ReadPolicyDocument(const PolicyKind& kind, const std::string& text, std::si
     return true;
 }
 
-bool ReadManifest(const std::string& text, std::size_t maxRecords, const std::string& where, CFaultLog& log,
-                  std::vector<ManifestEntryRecord>& records) {
-    records.clear();
-    TiXmlDocument doc;
+CManifestReader::CManifestReader() : m_doc(std::make_unique<TiXmlDocument>()) {}
+CManifestReader::~CManifestReader() = default;
+
+bool CManifestReader::Read(const std::string& text, std::size_t maxRecords, const std::string& where,
+                           CFaultLog& log) {
+    m_records.clear();
     std::string problem;
-    if (!ParseXmlGuarded(text, maxRecords + 8, doc, problem)) {
+    if (!ParseXmlGuarded(text, maxRecords + 8, *m_doc, problem)) {
         log.Fault(where, "XML", "a well-formed document", problem);
         return false;
     }
-    CheckDeclaration(doc, where, log);
-    for (const TiXmlElement* e : ChildElements(doc)) {
-        if (e->ValueStr() != "File") {
+    CheckDeclaration(*m_doc, where, log);
+    for (const TiXmlElement* e : ChildElements(*m_doc)) {
+        if (e->ValueStr() == "File")
+            m_records.push_back(e);
+        else
             log.Fault(where, "element", Quoted("File"), Quoted(e->ValueStr()));
-            continue;
-        }
-        auto get = [e](const char* name) -> std::optional<std::string> {
-            const char* v = e->Attribute(name);
-            return v ? std::optional<std::string>(v) : std::nullopt;
-        };
-        records.push_back({get("Name"), get("Src"), get("Dest"), get("MD5"), get("Ver"), get("Date"), get("Size")});
     }
     return true;
+}
+
+ManifestEntryRecord CManifestReader::Record(std::size_t index) const {
+    const TiXmlElement* e = m_records.at(index);
+    auto get = [e](const char* name) -> std::optional<std::string> {
+        const char* v = e->Attribute(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    return {get("Name"), get("Src"), get("Dest"), get("MD5"), get("Ver"), get("Date"), get("Size")};
 }
 
 void CheckManifestRecord(const ManifestEntryRecord& record, const EntryFacts& entry, const std::string& where,

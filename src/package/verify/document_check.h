@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "policy/policy_kind.h"
 #include "verify/entry_facts.h"
 #include "verify/fault_log.h"
+
+class TiXmlDocument;
+class TiXmlElement;
 
 // One "file" record of a play-policy document.
 struct PolicyRecord {
@@ -28,9 +32,24 @@ struct ManifestEntryRecord {
     std::string Path() const { return src.value_or("") + name.value_or(""); }
 };
 
-// Reads "Package.xml": the declaration, then File elements only.
-bool ReadManifest(const std::string& text, std::size_t maxRecords, const std::string& where, CFaultLog& log,
-                  std::vector<ManifestEntryRecord>& records);
+// "Package.xml" read: the declaration, then File elements only. The parsed tree stays
+// while the records are checked, so no second copy of them is made.
+class CManifestReader {
+public:
+    CManifestReader();
+    ~CManifestReader();
+    CManifestReader(const CManifestReader&) = delete;
+    CManifestReader& operator=(const CManifestReader&) = delete;
+
+    // False when the text is not a document (the fault is logged).
+    bool Read(const std::string& text, std::size_t maxRecords, const std::string& where, CFaultLog& log);
+    std::size_t Count() const { return m_records.size(); }
+    ManifestEntryRecord Record(std::size_t index) const;
+
+private:
+    std::unique_ptr<TiXmlDocument> m_doc;
+    std::vector<const TiXmlElement*> m_records;
+};
 
 // Checks one record against the entry it names.
 void CheckManifestRecord(const ManifestEntryRecord& record, const EntryFacts& entry, const std::string& where,

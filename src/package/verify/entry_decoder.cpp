@@ -11,7 +11,10 @@ CEntryDecoder::CEntryDecoder(std::uint16_t method, const char* password, unsigne
                              std::uint64_t expectedSize, std::size_t keepLimit)
     : m_method(method), m_checkByte(checkByte), m_expectedSize(expectedSize), m_keepLimit(keepLimit) {
     if (password) m_crypto.emplace(password);
-    if (m_keepLimit > 0) m_kept.emplace();
+    if (m_keepLimit > 0) {
+        m_kept.emplace();
+        m_kept->reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expectedSize, m_keepLimit)));
+    }
     if (method == Z_DEFLATED) {
         m_out.resize(kOutSize);
         if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK)

@@ -43,8 +43,8 @@ public:
     std::uint64_t Size() const { return m_size; }
     // Upper-case MD5 of the decoded data (call once, after Finish).
     std::string Md5();
-    // The decoded data when it fitted the keep limit whole.
-    const std::optional<std::string>& Kept() const { return m_kept; }
+    // The decoded data when it fitted the keep limit whole (handed over once).
+    std::optional<std::string> TakeKept() { return std::move(m_kept); }
 
     static bool MethodSupported(std::uint16_t method) { return method == 0 || method == Z_DEFLATED; }
 

@@ -1,20 +1,28 @@
 #include "verify/entry_facts.h"
 
-#include <deque>
+#include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 NamePairing PairByName(const std::vector<std::string>& listed, const std::vector<std::string>& entries) {
     NamePairing pairing;
     pairing.entryOfRecord.assign(listed.size(), -1);
     pairing.entryListed.assign(entries.size(), false);
-    std::unordered_map<std::string, std::deque<long>> byName;
-    for (std::size_t i = 0; i < entries.size(); ++i) byName[entries[i]].push_back(static_cast<long>(i));
+    // Entries sorted by name, then position; per name, the next one not yet taken.
+    std::vector<long> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<long>(i);
+    std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
+        return entries[static_cast<std::size_t>(a)] < entries[static_cast<std::size_t>(b)];
+    });
+    std::unordered_map<std::string_view, std::size_t> next;
+    for (std::size_t at = order.size(); at-- > 0;) next[entries[static_cast<std::size_t>(order[at])]] = at;
     long previous = -1;
     for (std::size_t r = 0; r < listed.size(); ++r) {
-        auto it = byName.find(listed[r]);
-        if (it == byName.end() || it->second.empty()) continue;
-        const long e = it->second.front();
-        it->second.pop_front();
+        auto it = next.find(listed[r]);
+        if (it == next.end() || it->second >= order.size() ||
+            entries[static_cast<std::size_t>(order[it->second])] != listed[r])
+            continue;
+        const long e = order[it->second++];
         pairing.entryOfRecord[r] = e;
         pairing.entryListed[static_cast<std::size_t>(e)] = true;
         if (e < previous && pairing.firstOutOfOrder < 0) pairing.firstOutOfOrder = static_cast<long>(r);

@@ -28,6 +28,7 @@ bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::st
                PackageFacts& facts, std::string& tail, CFaultLog& log) {
     const std::uint64_t declared = entry.size;
     const std::uint64_t tailStart = declared > kTail ? declared - kTail : 0;
+    tail.reserve(static_cast<std::size_t>(declared - tailStart));
     CMD5 md5;
     std::uint32_t crc = 0;
     std::uint64_t total = 0;
@@ -133,7 +134,7 @@ bool ReadEntry(CEntryReader& reader, const ZipCentralEntry& entry, const std::st
     facts.decoded = true;
     facts.size = decoder.Size();
     facts.md5 = decoder.Md5();
-    facts.content = decoder.Kept();
+    facts.content = decoder.TakeKept();
     return true;
 }
 
@@ -250,8 +251,8 @@ void CheckManifest(const std::vector<EntryFacts>& entries, const std::string& pa
     if (!manifest) return;
     const std::string where = package + "/" + kManifestName;
     const std::string* text = DocumentText(*manifest, where, log);
-    std::vector<ManifestEntryRecord> records;
-    if (!text || !ReadManifest(*text, entries.size(), where, log, records)) return;
+    CManifestReader records;
+    if (!text || !records.Read(*text, entries.size(), where, log)) return;
 
     std::vector<std::size_t> others;
     std::vector<std::string> otherNames, recordPaths;
@@ -260,14 +261,14 @@ void CheckManifest(const std::vector<EntryFacts>& entries, const std::string& pa
         others.push_back(i);
         otherNames.push_back(entries[i].name);
     }
-    for (const auto& r : records) recordPaths.push_back(r.Path());
+    for (std::size_t r = 0; r < records.Count(); ++r) recordPaths.push_back(records.Record(r).Path());
     const NamePairing pairing = PairByName(recordPaths, otherNames);
-    for (std::size_t r = 0; r < records.size(); ++r) {
+    for (std::size_t r = 0; r < records.Count(); ++r) {
         if (pairing.entryOfRecord[r] < 0) {
             log.Fault(where, "record " + Quoted(recordPaths[r]), "an entry of the package", "no such entry");
             continue;
         }
-        CheckManifestRecord(records[r], entries[others[static_cast<std::size_t>(pairing.entryOfRecord[r])]], where, log);
+        CheckManifestRecord(records.Record(r), entries[others[static_cast<std::size_t>(pairing.entryOfRecord[r])]], where, log);
     }
     if (pairing.firstOutOfOrder >= 0)
         log.Fault(where, "record order", "the order of the entries",

@@ -13,7 +13,7 @@ class CBundleFile;
 
 // Limits that keep the check's memory bounded whatever the bundle holds.
 inline constexpr std::uint64_t kMaxPackageDirectory = 4u << 20;  // a package's central directory
-inline constexpr std::size_t kMaxDocument = 8u << 20;            // a policy document or manifest
+inline constexpr std::size_t kMaxDocument = 4u << 20;            // a policy document or manifest
 
 struct PackageCheck {
     PackageFacts facts;             // what its descriptor must say

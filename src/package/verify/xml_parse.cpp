@@ -28,6 +28,7 @@ bool Scan(const std::string& text, std::size_t maxElements, std::string& problem
     }
     int depth = 0;
     std::size_t elements = 0;
+    std::size_t totalAttributes = 0;
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -62,6 +63,10 @@ bool Scan(const std::string& text, std::size_t maxElements, std::string& problem
                 const char c = text[j];
                 if (c == '=') {
                     // TinyXML looks for a duplicate among all earlier attributes of the element.
+                    if (++totalAttributes > kMaxXmlTotalAttributes) {
+                        problem = "more than " + std::to_string(kMaxXmlTotalAttributes) + " attributes";
+                        return false;
+                    }
                     if (++attributes > kMaxXmlAttributes) {
                         problem = "an element with more than " + std::to_string(kMaxXmlAttributes) +
                                   " attributes at " + LineOf(text, i);
