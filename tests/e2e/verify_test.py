@@ -233,6 +233,21 @@ class CommandLine(Case):
         self.assertEqual(bar, "")
 
 
+class Large(Case):
+    """An entry of 4 GiB and more (sparse): the package's zip64 records as our writer makes them."""
+
+    def test_media_over_4_gib(self):
+        big = self.path("long.mp4")
+        with open(big, "wb") as f:
+            f.truncate((1 << 32) + 7)
+        work = self.path("work")
+        result = run("pack", "--quiet", "--workdir", work, big, self.media("p.png", 100))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        result = subprocess.run([REELCRATE, "verify", os.path.join(work, "TavroUpdate.zip")], capture_output=True,
+                                timeout=3000)
+        self.assertEqual(result.returncode, 0, result.stdout.decode())
+
+
 if __name__ == "__main__":
     REELCRATE = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"VideosOnly", [](kit::Bundle& b) { b.pictures.clear(); }},
                       GoodCase{"PicturesOnly", [](kit::Bundle& b) { b.videos.clear(); }},
                       GoodCase{"EmptyMediaFile", [](kit::Bundle& b) { b.videos[1].second.clear(); }},
-                      GoodCase{"Zip64Fields", [](kit::Bundle& b) { b.zip64 = true; }}),
+                      GoodCase{"Zip64Fields", [](kit::Bundle& b) { b.zip64 = true; }},
+                      GoodCase{"StoredBundleEntries", [](kit::Bundle& b) { b.storeBundle = true; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One planted fault per check: the check must find it and name it in a fault line.
@@ -346,6 +347,17 @@ TEST_F(VerifyTest, EntryThatInflatesBeyondItsSizeIsStopped) {
     EXPECT_NE(text.find("dqk1800s2.0aupdate1.0.0.zip/Policy2.xml: size: expected 10 bytes, found more than 10 bytes"),
               std::string::npos)
         << text;
+}
+
+TEST_F(VerifyTest, BundleUnderATemporaryNameIsReportedByItsName) {
+    std::string bytes = TwoListBundle().Build();
+    bytes.resize(bytes.size() - 1);
+    VerifyOptions options;
+    options.name = "/work/TavroUpdate.zip";
+    const VerifyReport report = VerifyBundle(folder.Write("TavroUpdate.zip.tmp", bytes), options);
+    ASSERT_EQ(report.faults.size(), 1u);
+    EXPECT_EQ(report.faults[0].entry, "TavroUpdate.zip");
+    EXPECT_EQ(report.Summary(), "/work/TavroUpdate.zip: 1 fault");
 }
 
 TEST_F(VerifyTest, CancelStopsTheCheck) {

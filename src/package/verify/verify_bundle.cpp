@@ -188,7 +188,7 @@ void CompareMedia(std::vector<ModelResult>& results) {
 
 VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options) {
     VerifyReport report;
-    report.path = path;
+    report.path = options.name.empty() ? path : options.name;
     CBundleFile file;
     if (!file.Open(path, report.reason)) {
         report.status = VerifyStatus::Unreadable;
@@ -206,7 +206,7 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
 
     try {
         CFaultLog bundle("bundle");
-        const std::string bundleName = path.substr(path.rfind('/') + 1);
+        const std::string bundleName = report.path.substr(report.path.rfind('/') + 1);
         ZipDirectory directory;
         std::string error;
         if (!ReadDirectory(file, directory, error)) {

@@ -21,6 +21,9 @@ struct VerifyOptions {
     const std::atomic<bool>* cancel = nullptr;
     // Threads that check packages side by side (0: one per processor, at most three).
     unsigned threads = 0;
+    // The name the report gives the bundle (empty: the path), for a bundle that is
+    // checked under a temporary name before it is renamed into place.
+    std::string name;
 };
 
 VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options = {});

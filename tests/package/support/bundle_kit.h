@@ -215,6 +215,7 @@ struct Bundle {
     using Media = std::vector<std::pair<std::string, std::string>>;  // generated name, bytes
     Media videos, pictures;
     bool zip64 = false;
+    bool storeBundle = false;  // the bundle's entries stored rather than deflated
     std::string sealKey = kPackagingKey;
     std::map<std::string, std::string> passwords;  // per model; default the package password
 
@@ -253,8 +254,8 @@ struct Bundle {
             if (editPackageBytes) editPackageBytes(name, package, placements);
             std::string descriptor = Descriptor(name, package, sealKey);
             if (editDescriptor) editDescriptor(name, descriptor);
-            bundle.push_back({PackageNameFor(name), package});
-            bundle.push_back({DescriptorNameFor(name), descriptor});
+            bundle.push_back({PackageNameFor(name), package, !storeBundle});
+            bundle.push_back({DescriptorNameFor(name), descriptor, !storeBundle});
         }
         if (editBundle) editBundle(bundle);
         return Zip(bundle, nullptr, zip64, placements);
