@@ -4,8 +4,8 @@
 #include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
