@@ -96,6 +96,7 @@ const char* UsageText() {
     return "Usage: reelcrate                     open the window\n"
            "       reelcrate pack [--workdir DIR] [--strict] [--video FILE]... [--picture FILE]... [FILE]...\n"
            "       reelcrate probe [--video FILE]... [--picture FILE]... [FILE]...\n"
+           "       reelcrate verify [--quiet] [BUNDLE]\n"
            "       reelcrate --help | --version\n"
            "\n"
            "pack builds TavroUpdate.zip in the working folder (default: the current folder)\n"
@@ -111,7 +112,11 @@ const char* UsageText() {
            "Exit status: 0 built, 1 the build failed, 2 usage error.\n"
            "\n"
            "probe prints what each file holds, one line per file, and exits 1 when a file\n"
-           "is flagged (2 on a usage error).\n";
+           "is flagged (2 on a usage error).\n"
+           "\n"
+           "verify checks BUNDLE (default: ./TavroUpdate.zip) the way the devices read it\n"
+           "and prints one line per fault, then a summary (--quiet: nothing else).\n"
+           "Exit status: 0 good, 1 faults, 2 usage error or the file cannot be read.\n";
 }
 
 int RunPackCommand(int argc, char** argv) {
