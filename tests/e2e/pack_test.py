@@ -226,6 +226,12 @@ class Bundles(Case):
             self.assertEqual({i.date_time for i in z.infolist()}, {(2023, 11, 14, 22, 13, 20)})
             self.assertEqual(z.read("Package.xml").count(b'Date="2023-11-14 22:13:20"'), 4)
 
+    def test_verify_checks_the_new_bundle_before_it_is_put_in_place(self):
+        v0, p0 = self.media("a.mp4", 5000), self.media("b.png", 300)
+        result = self.pack("--verify", v0, p0)
+        self.check_success(result, [])
+        self.check_bundle([("TavroVideo0.mp4", v0)], [("TavroPicture0.png", p0)])
+
     def test_malformed_source_date_epoch_is_a_usage_error(self):
         result = run("pack", "--workdir", self.work, self.media("a.mp4", 10), env={"SOURCE_DATE_EPOCH": "soon"})
         self.assertEqual(result.returncode, 2)

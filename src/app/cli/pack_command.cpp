@@ -33,6 +33,7 @@ struct PackArgs {
     std::vector<MediaArg> media;
     bool quiet = false;
     bool strict = false;  // flagged media fail the build
+    bool verify = false;  // the new bundle is checked before it is put in place
     bool help = false;
 };
 
@@ -63,6 +64,8 @@ int Parse(int argc, char** argv, PackArgs& args) {
             if (args.workDir.empty()) return UsageError("--workdir needs a folder");
         } else if (options && word == "--strict") {
             args.strict = true;
+        } else if (options && word == "--verify") {
+            args.verify = true;
         } else if (options && (word == "--quiet" || word == "-q")) {
             args.quiet = true;
         } else if (options && (word == "--help" || word == "-h")) {
@@ -94,7 +97,7 @@ std::string FullPath(const std::string& path) {
 
 const char* UsageText() {
     return "Usage: reelcrate                     open the window\n"
-           "       reelcrate pack [--workdir DIR] [--strict] [--video FILE]... [--picture FILE]... [FILE]...\n"
+           "       reelcrate pack [--workdir DIR] [--strict] [--verify] [--video FILE]... [--picture FILE]... [FILE]...\n"
            "       reelcrate probe [--video FILE]... [--picture FILE]... [FILE]...\n"
            "       reelcrate verify [--quiet] [BUNDLE]\n"
            "       reelcrate --help | --version\n"
@@ -107,6 +110,7 @@ const char* UsageText() {
            "  --picture FILE  add FILE to the picture list\n"
            "  -q, --quiet     no progress bar\n"
            "  --strict        fail before writing anything when a file is flagged\n"
+           "  --verify        check the new bundle as verify does before it replaces the old\n"
            "Every file is probed first: one warning per file that does not decode as its\n"
            "list's kind or is not 1080x1920 portrait; it is packed all the same.\n"
            "Exit status: 0 built, 1 the build failed, 2 usage error.\n"
@@ -133,6 +137,7 @@ int RunPackCommand(int argc, char** argv) {
 
     CConsoleWindow window(!args.quiet && ::isatty(STDERR_FILENO));
     CPackagerDlg dlg(window);
+    dlg.SetVerifyBundle(args.verify);
     std::string dir;
     if (!args.workDir.empty()) {
         dir = FullPath(args.workDir);

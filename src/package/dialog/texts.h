@@ -47,6 +47,9 @@ inline constexpr const char* kSourceChangedFormat = "文件在打包过程中被
 inline constexpr const char* kStepReadMedia = "读取媒体文件";
 inline constexpr const char* kStepPackages = "生成升级包";
 inline constexpr const char* kStepBundle = "生成媒体包";
+inline constexpr const char* kStepVerify = "校验媒体包";
+// The new bundle did not pass its check; the summary of the check follows.
+inline constexpr const char* kVerifyFailedFormat = "媒体包校验未通过：%s";
 
 // text followed by the system's reason for errno, when there is one.
 std::string WithReason(const std::string& text, int errorNumber);

@@ -21,6 +21,7 @@
 #include "md5.h"
 #include "model_package/package_set.h"
 #include "policy/policy_document.h"
+#include "verify/verify_bundle.h"
 #include "zip_crypto.h"
 
 namespace {
@@ -375,7 +376,7 @@ int CPackJob::WriteBundle() {
         std::lock_guard lock(m_progressMutex);
         m_report.total = m_report.done + total;
     }
-    BeginSegment(kStepBundle, 40, 100, total);
+    BeginSegment(kStepBundle, 40, m_snapshot.verify ? 85 : 100, total);
 
     zipFile zf = zipOpen64(tempPath.c_str(), APPEND_STATUS_CREATE);
     if (!zf) return Fail(kStepBundle, tempPath, FormatText(kZipOpenArchiveFormat, tempPath), errno);
@@ -456,6 +457,7 @@ int CPackJob::WriteBundle() {
     const int closed = zipClose(zf, nullptr);
     zf = nullptr;
     if (closed != ZIP_OK) return Fail(kStepBundle, tempPath, FormatText(kZipCloseArchiveFormat, tempPath), errno);
+    if (m_snapshot.verify && !VerifyBundleInPlace(tempPath, bundlePath)) return 0;
 
     // On disk before it takes the old bundle's place, and the folder entry after.
     if (!SyncPath(tempPath, O_RDONLY))
@@ -467,6 +469,33 @@ int CPackJob::WriteBundle() {
     m_result.bundlePath = bundlePath;
     m_result.bundleSize = ::stat(bundlePath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     return 1;
+}
+
+bool CPackJob::VerifyBundleInPlace(const std::string& tempPath, const std::string& bundlePath) {
+    if (m_snapshot.beforeVerify) m_snapshot.beforeVerify(tempPath);
+    struct stat st {};
+    const std::uint64_t size = ::stat(tempPath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_report.total = m_report.done + size;
+    }
+    BeginSegment(kStepVerify, 85, 100, size);
+    std::uint64_t reported = 0;
+    VerifyOptions options;
+    options.cancel = &m_cancel;
+    options.name = bundlePath;
+    options.progress = [&](std::uint64_t done, std::uint64_t) {
+        if (done > reported) Advance(done - reported, bundlePath);
+        reported = std::max(reported, done);
+    };
+    const VerifyReport report = VerifyBundle(tempPath, options);
+    if (report.status == VerifyStatus::Cancelled) return Cancelled(), false;
+    if (report.status == VerifyStatus::Good) return true;
+    // The faults one by one (the first few), then what the check found in all.
+    constexpr std::size_t kShown = 10;
+    for (std::size_t i = 0; i < report.faults.size() && i < kShown; ++i) m_messages.ShowMessage(report.faults[i].Line());
+    Fail(kStepVerify, bundlePath, FormatText(kVerifyFailedFormat, report.Summary()));
+    return false;
 }
 
 int CPackJob::RemoveFolder() { return m_folder.Remove() ? 1 : 0; }
