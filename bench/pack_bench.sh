@@ -4,7 +4,8 @@
 #
 #   bench/pack_bench.sh [RUNS] [CORPUS_MB]     (defaults: 3 runs, 256 MB)
 #
-# Also times `pack --verify` beside them. Then packs 5,000 pictures of 20 KB and one picture of the same total bytes, alternating.
+# Also times `pack --verify` beside them. Then packs 5,000 pictures of 20 KB and one
+# picture of the same total bytes, alternating.
 # Figures only, never a pass/fail. Targets: wall <= 0.15x the peer, peak RSS < 64 MiB,
 # bundle <= 1.01x the peer's, 5,000 small pictures <= 1.5x one file of their bytes.
 set -euo pipefail
