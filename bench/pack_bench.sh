@@ -4,7 +4,8 @@
 #
 #   bench/pack_bench.sh [RUNS] [CORPUS_MB]     (defaults: 3 runs, 256 MB)
 #
-# Then packs 5,000 pictures of 20 KB and one picture of the same total bytes, alternating.
+# Also times `pack --verify` beside them. Then packs 5,000 pictures of 20 KB and one
+# picture of the same total bytes, alternating.
 # Figures only, never a pass/fail. Targets: wall <= 0.15x the peer, peak RSS < 64 MiB,
 # bundle <= 1.01x the peer's, 5,000 small pictures <= 1.5x one file of their bytes.
 set -euo pipefail
@@ -45,8 +46,11 @@ done < <(find "$corpus" -maxdepth 1 -type f ! -name '.*' -print0 | sort -z)
 measure() {
   local name=$1 work="$scratch/work-$1"
   local cmd
-  if [ "$name" = reelcrate ]; then cmd=("$reelcrate" pack --quiet --workdir "$work" "${args[@]}")
-  else cmd=(bash "$shared/peer-pipeline.sh" "$work" "${args[@]}"); fi
+  case $name in
+    reelcrate) cmd=("$reelcrate" pack --quiet --workdir "$work" "${args[@]}") ;;
+    verify) cmd=("$reelcrate" pack --quiet --verify --workdir "$work" "${args[@]}") ;;
+    *) cmd=(bash "$shared/peer-pipeline.sh" "$work" "${args[@]}") ;;
+  esac
   rm -rf "$work"; mkdir -p "$work"
   sync
   /usr/bin/time -f '%e %M' -o "$scratch/time.$name" "${cmd[@]}" >/dev/null 2>"$scratch/err.$name" ||
@@ -58,6 +62,7 @@ measure() {
 rm -f "$scratch"/results.*
 for ((i = 1; i <= runs; i++)); do
   measure reelcrate
+  measure verify
   measure peer
 done
 
@@ -65,10 +70,13 @@ median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+
 r_wall=$(cut -d' ' -f1 "$scratch/results.reelcrate" | median)
 p_wall=$(cut -d' ' -f1 "$scratch/results.peer" | median)
 r_rss=$(cut -d' ' -f2 "$scratch/results.reelcrate" | sort -n | tail -1)
+v_wall=$(cut -d' ' -f1 "$scratch/results.verify" | median)
 echo "corpus:              ${size} MB, $(( ${#args[@]} / 2 )) files, $runs runs each"
 echo "reelcrate wall:      $(cut -d' ' -f1 "$scratch/results.reelcrate" | tr '\n' ' ')-> median ${r_wall} s"
+echo "pack --verify wall:  $(cut -d' ' -f1 "$scratch/results.verify" | tr '\n' ' ')-> median ${v_wall} s"
 echo "peer wall:           $(cut -d' ' -f1 "$scratch/results.peer" | tr '\n' ' ')-> median ${p_wall} s"
 awk -v r="$r_wall" -v p="$p_wall" 'BEGIN {printf "ratio:               %.3fx the peer (target <= 0.15x)\n", r / p}'
+awk -v v="$v_wall" -v r="$r_wall" 'BEGIN {printf "--verify adds:       %.0f%% to the pack (%.2f s)\n", (v / r - 1) * 100, v - r}'
 awk -v k="$r_rss" 'BEGIN {printf "reelcrate peak RSS:  %.1f MiB (target < 64 MiB)\n", k / 1024}'
 r_size=$(cut -d' ' -f3 "$scratch/results.reelcrate" | median)
 p_size=$(cut -d' ' -f3 "$scratch/results.peer" | median)

@@ -51,6 +51,11 @@ def policy_document(kind, names, sources, voice):
     return ("\n".join(lines) + "\n").encode()
 
 
+def without_warnings(stderr):
+    """stderr's text without the probe's warning lines (random-byte media are flagged)."""
+    return "".join(line for line in stderr.decode().splitlines(keepends=True) if not line.startswith("警告: "))
+
+
 def run(*args, cwd=None, env=None):
     return subprocess.run([REELCRATE, *args], cwd=cwd, capture_output=True, timeout=240,
                           env=None if env is None else {**os.environ, **env})
@@ -156,7 +161,7 @@ class Bundles(Case):
     def check_success(self, result, operator_files):
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertEqual(result.stdout.decode(), os.path.join(self.work, "TavroUpdate.zip") + "\n")
-        self.assertEqual(result.stderr.decode(), "生成媒体包成功!\n")
+        self.assertEqual(without_warnings(result.stderr), "生成媒体包成功!\n")
         self.assertEqual(self.listing(), sorted(operator_files + ["TavroUpdate.zip"]))
 
     def test_both_lists(self):
@@ -221,6 +226,12 @@ class Bundles(Case):
             self.assertEqual({i.date_time for i in z.infolist()}, {(2023, 11, 14, 22, 13, 20)})
             self.assertEqual(z.read("Package.xml").count(b'Date="2023-11-14 22:13:20"'), 4)
 
+    def test_verify_checks_the_new_bundle_before_it_is_put_in_place(self):
+        v0, p0 = self.media("a.mp4", 5000), self.media("b.png", 300)
+        result = self.pack("--verify", v0, p0)
+        self.check_success(result, [])
+        self.check_bundle([("TavroVideo0.mp4", v0)], [("TavroPicture0.png", p0)])
+
     def test_malformed_source_date_epoch_is_a_usage_error(self):
         result = run("pack", "--workdir", self.work, self.media("a.mp4", 10), env={"SOURCE_DATE_EPOCH": "soon"})
         self.assertEqual(result.returncode, 2)
@@ -257,7 +268,7 @@ class Failures(Case):
         missing = os.path.join(self.src, "gone.avi")
         result = self.pack(good, "--picture", self.media("p.png", 10), missing)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.decode(), f"Open {missing} fail: No such file or directory\nCopy {missing} fail\n")
+        self.assertEqual(without_warnings(result.stderr), f"Open {missing} fail: No such file or directory\nCopy {missing} fail\n")
         self.assertEqual(result.stdout, b"")
         self.assert_untouched(earlier)
         self.assertEqual(self.listing(), ["TavroUpdate.zip"])
@@ -281,7 +292,7 @@ class Failures(Case):
         os.mkdir(os.path.join(self.work, "TavroUpdate.zip"))
         result = self.pack(self.media("v.mp4", 700))
         self.assertEqual(result.returncode, 1)
-        lines = result.stderr.decode().splitlines()
+        lines = without_warnings(result.stderr).splitlines()
         self.assertEqual(lines, [f"Write {self.work}/TavroUpdate.zip fail: Is a directory", "生成媒体包失败!"])
         self.assertEqual(result.stdout, b"")
         self.assertEqual(self.listing(), ["TavroUpdate.zip"])

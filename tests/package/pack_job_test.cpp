@@ -240,6 +240,45 @@ TEST_F(PackJob, SourceChangedBetweenItsTwoReadsFailsTheBuild) {
     EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
 }
 
+// With the check asked for, a bundle that does not read as the devices read it never
+// takes the earlier bundle's place; a sound one does.
+TEST_F(PackJob, CheckedBundleReplacesTheEarlierOneOnlyWhenSound) {
+    const std::string source = Source("v.mp4", std::string(200000, 'v'));
+    for (const bool damage : {true, false}) {
+        SCOPED_TRACE(damage ? "damaged" : "sound");
+        WriteAll(work / "TavroUpdate.zip", "earlier");
+        JobSnapshot snapshot;
+        snapshot.videos = {{"TavroVideo0.mp4", source}};
+        snapshot.workDir = work.string() + "/";
+        snapshot.models.assign(kDeviceModels.begin(), kDeviceModels.end());
+        snapshot.verify = true;
+        snapshot.beforeVerify = [damage](const std::string& bundle) {
+            if (!damage) return;
+            // One byte in the middle of the first package's encrypted data.
+            std::string bytes = ReadAll(bundle);
+            bytes[bytes.size() / 6] = static_cast<char>(bytes[bytes.size() / 6] ^ 0x20);
+            WriteAll(bundle, bytes);
+        };
+        CRecordingWindow messages;
+        CPackJob job(snapshot, messages, nullptr);
+        const JobResult result = job.Run();
+        EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
+        if (damage) {
+            EXPECT_EQ(result.outcome, JobOutcome::Failed);
+            const auto shown = messages.Messages();
+            ASSERT_GE(shown.size(), 3u);
+            EXPECT_NE(shown[0].find("dqk1800s2.0a"), std::string::npos) << shown[0];
+            EXPECT_EQ(shown[shown.size() - 2].rfind("媒体包校验未通过：", 0), 0u) << shown[shown.size() - 2];
+            EXPECT_EQ(shown.back(), kFailed);
+            EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
+        } else {
+            EXPECT_EQ(result.outcome, JobOutcome::Succeeded);
+            EXPECT_TRUE(messages.Messages().empty());
+            EXPECT_NE(ReadAll(work / "TavroUpdate.zip"), "earlier");
+        }
+    }
+}
+
 TEST_F(PackJob, TwoRowsWithOneGeneratedNameStopBeforeAnythingIsPacked) {
     window.Release();
     // The add handlers never repeat a listed name; rows put into the list another way can.

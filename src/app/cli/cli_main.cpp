@@ -5,6 +5,8 @@
 
 #include "pack_command.h"
 #include "reelcrate_version.h"
+#include "probe_command.h"
+#include "verify_command.h"
 
 int RunCli(int argc, char** argv) {
     if (argc < 2) {
@@ -21,6 +23,8 @@ int RunCli(int argc, char** argv) {
         return 0;
     }
     if (command == "pack") return RunPackCommand(argc - 2, argv + 2);
+    if (command == "probe") return RunProbeCommand(argc - 2, argv + 2);
+    if (command == "verify") return RunVerifyCommand(argc - 2, argv + 2);
     std::fprintf(stderr, "reelcrate: unknown command %s\n%s", command.c_str(), UsageText());
     return 2;
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-// The headless commands: `reelcrate pack ...`, `--help`, `--version`.
+// The headless commands: `reelcrate pack ...`, `reelcrate probe ...`, `--help`, `--version`.
 // Returns the process exit status: 0 done, 1 the command failed, 2 usage error.
 int RunCli(int argc, char** argv);

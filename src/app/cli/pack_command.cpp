@@ -14,6 +14,7 @@
 #include "dialog/packager_dlg.h"
 #include "job/source_date_epoch.h"
 #include "models/device_model.h"
+#include "probe_command.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,8 @@ struct PackArgs {
     std::string workDir;  // empty: the current directory
     std::vector<MediaArg> media;
     bool quiet = false;
+    bool strict = false;  // flagged media fail the build
+    bool verify = false;  // the new bundle is checked before it is put in place
     bool help = false;
 };
 
@@ -58,6 +61,10 @@ int Parse(int argc, char** argv, PackArgs& args) {
         } else if (options && word.rfind("--workdir=", 0) == 0) {
             args.workDir = word.substr(10);
             if (args.workDir.empty()) return UsageError("--workdir needs a folder");
+        } else if (options && word == "--strict") {
+            args.strict = true;
+        } else if (options && word == "--verify") {
+            args.verify = true;
         } else if (options && (word == "--quiet" || word == "-q")) {
             args.quiet = true;
         } else if (options && (word == "--help" || word == "-h")) {
@@ -89,7 +96,9 @@ std::string FullPath(const std::string& path) {
 
 const char* UsageText() {
     return "Usage: reelcrate                     open the window\n"
-           "       reelcrate pack [--workdir DIR] [--video FILE]... [--picture FILE]... [FILE]...\n"
+           "       reelcrate pack [--workdir DIR] [--strict] [--verify] [--video FILE]... [--picture FILE]... [FILE]...\n"
+           "       reelcrate probe [--video FILE]... [--picture FILE]... [FILE]...\n"
+           "       reelcrate verify [--quiet] [BUNDLE]\n"
            "       reelcrate --help | --version\n"
            "\n"
            "pack builds TavroUpdate.zip in the working folder (default: the current folder)\n"
@@ -99,7 +108,18 @@ const char* UsageText() {
            "  --video FILE    add FILE to the video list\n"
            "  --picture FILE  add FILE to the picture list\n"
            "  -q, --quiet     no progress bar\n"
-           "Exit status: 0 built, 1 the build failed, 2 usage error.\n";
+           "  --strict        fail before writing anything when a file is flagged\n"
+           "  --verify        check the new bundle as verify does before it replaces the old\n"
+           "Every file is probed first: one warning per file that does not decode as its\n"
+           "list's kind or is not 1080x1920 portrait; it is packed all the same.\n"
+           "Exit status: 0 built, 1 the build failed, 2 usage error.\n"
+           "\n"
+           "probe prints what each file holds, one line per file, and exits 1 when a file\n"
+           "is flagged (2 on a usage error).\n"
+           "\n"
+           "verify checks BUNDLE (default: ./TavroUpdate.zip) the way the devices read it\n"
+           "and prints one line per fault, then a summary (--quiet: nothing else).\n"
+           "Exit status: 0 good, 1 faults, 2 usage error or the file cannot be read.\n";
 }
 
 int RunPackCommand(int argc, char** argv) {
@@ -116,18 +136,10 @@ int RunPackCommand(int argc, char** argv) {
 
     CConsoleWindow window(!args.quiet && ::isatty(STDERR_FILENO));
     CPackagerDlg dlg(window);
+    dlg.SetVerifyBundle(args.verify);
+    std::string dir;
     if (!args.workDir.empty()) {
-        std::string dir = FullPath(args.workDir);
-        // Created only for a build that can write something: an empty command leaves
-        // no trace.
-        if (!args.media.empty()) {
-            std::error_code error;
-            fs::create_directories(dir, error);
-            if (error) {
-                std::fprintf(stderr, "reelcrate: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
-                return 1;
-            }
-        }
+        dir = FullPath(args.workDir);
         while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         if (!dlg.SetWorkDir(dir)) return 2;
     }
@@ -142,6 +154,22 @@ int RunPackCommand(int argc, char** argv) {
             dlg.AddPictureFiles(paths);
         // The add handler has said why it refused the file.
         if (list.GetItemCount() != before + 1) return 2;
+    }
+
+    // Findings, not refusals: flagged rows are packed unless --strict.
+    const int flagged = WarnFlaggedRows(dlg, window);
+    if (flagged && args.strict) {
+        window.ShowMessage("有 " + std::to_string(flagged) + " 个媒体文件未通过检查，未生成媒体包 (--strict)");
+        return 1;
+    }
+    // Created only for a build that can write something: an empty command leaves no trace.
+    if (!dir.empty() && !args.media.empty()) {
+        std::error_code error;
+        fs::create_directories(dir, error);
+        if (error) {
+            std::fprintf(stderr, "reelcrate: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+            return 1;
+        }
     }
 
     dlg.OnPack();

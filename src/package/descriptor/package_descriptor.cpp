@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* kSection = "Package";
-constexpr const char* kSealKey = "7c3a9d2e5b8f1046";
 
 }  // namespace
 
@@ -30,7 +29,7 @@ bool WriteDescriptorFile(const std::string& model, const std::string& path, cons
     if (!password.empty()) {
         const int rest = static_cast<int>(password.size()) % 16;
         sealedLength = static_cast<int>(password.size()) + (rest ? 16 - rest : 0);
-        if (AesSetKeyText(kSealKey, 128) != 0 ||
+        if (AesSetKeyText(kPackagingKey, 128) != 0 ||
             AesSeal(reinterpret_cast<const unsigned char*>(password.data()), static_cast<int>(password.size()),
                     sealed) != 0 ||
             !Base64Encode(sealed, static_cast<std::uint32_t>(sealedLength), sealedBase64))

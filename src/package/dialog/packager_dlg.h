@@ -67,6 +67,9 @@ public:
     bool JobSucceeded() const { return m_jobSucceeded.load(); }
     JobResult LastResult() const;
 
+    // Whether jobs check their bundle before it takes the old one's place.
+    void SetVerifyBundle(bool verify) { m_verifyBundle = verify; }
+
     // What a job started now would work on.
     JobSnapshot TakeSnapshot() const;
 
@@ -99,6 +102,7 @@ private:
     IWindowLayer& m_window;
     std::atomic<int> m_nProgress{0};
     std::atomic<bool> m_jobSucceeded{false};
+    bool m_verifyBundle = false;
     mutable std::mutex m_jobMutex;  // guards m_job's replacement against CancelJob
     std::unique_ptr<CPackJob> m_job;
     std::thread m_worker;

@@ -16,7 +16,8 @@ inline constexpr const char* kCopyFailFormat = "Copy %s fail";
 inline constexpr const char* kReadFailFormat = "Read %s fail";
 inline constexpr const char* kWriteFailFormat = "Write %s fail";
 
-// Replaces the one "%s" of format with text (bytes as they are, no length limit).
+// The one formatter of every text above: replaces its one "%s" with text (bytes as
+// they are, no length limit).
 inline std::string FormatText(const char* format, const std::string& text) {
     std::string_view pattern(format);
     auto at = pattern.find("%s");
@@ -27,6 +28,18 @@ inline std::string FormatText(const char* format, const std::string& text) {
     return out;
 }
 
+// The archive writer's technical messages (English).
+inline constexpr const char* kZipOpenArchiveFormat = "error opening %s";
+inline constexpr const char* kZipOpenEntryFormat = "error in opening %s in zipfile";
+inline constexpr const char* kZipOpenSourceFormat = "error in opening %s for reading";
+inline constexpr const char* kZipWriteBlockFormat = "error in writing %s in the zipfile";
+inline constexpr const char* kZipCloseEntryFormat = "error in closing %s in the zipfile";
+inline constexpr const char* kZipCloseArchiveFormat = "error in closing %s ***";
+// A read that fails after the entry was started (the entry is then incomplete).
+inline constexpr const char* kZipReadSourceFormat = "error in reading %s";
+// The manifest could not be written out completely (disk full, no access).
+inline constexpr const char* kZipSaveManifestFormat = "error in saving %s";
+
 inline constexpr const char* kPackFailedMessage = "生成媒体包失败!";
 inline constexpr const char* kPackSucceededMessage = "生成媒体包成功!";
 // A source whose bytes differ between the digest and the packing pass.
@@ -35,6 +48,9 @@ inline constexpr const char* kSourceChangedFormat = "文件在打包过程中被
 inline constexpr const char* kStepReadMedia = "读取媒体文件";
 inline constexpr const char* kStepPackages = "生成升级包";
 inline constexpr const char* kStepBundle = "生成媒体包";
+inline constexpr const char* kStepVerify = "校验媒体包";
+// The new bundle did not pass its check; the summary of the check follows.
+inline constexpr const char* kVerifyFailedFormat = "媒体包校验未通过：%s";
 
 // text followed by the system's reason for errno, when there is one.
 std::string WithReason(const std::string& text, int errorNumber);

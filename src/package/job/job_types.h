@@ -25,6 +25,11 @@ struct JobSnapshot {
     // Set for reproducible output (SOURCE_DATE_EPOCH): every time written is clamped to
     // it and shown in UTC, and the encryption headers derive from the content.
     std::optional<std::time_t> epoch;
+    // Check the new bundle the way the devices read it before it takes the old one's place.
+    bool verify = false;
+    // Called with the finished bundle's temporary path before it is checked (tests plant
+    // damage there).
+    std::function<void(const std::string&)> beforeVerify;
     std::vector<DeviceModel> models;
 };
 

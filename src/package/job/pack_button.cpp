@@ -18,6 +18,7 @@ JobSnapshot CPackagerDlg::TakeSnapshot() const {
     // A malformed value is refused by the command line before it gets here.
     if (!SourceDateEpochFromEnvironment(snapshot.epoch)) snapshot.epoch.reset();
     snapshot.models.assign(kDeviceModels.begin(), kDeviceModels.end());
+    snapshot.verify = m_verifyBundle;
     return snapshot;
 }
 

@@ -13,15 +13,15 @@
 
 #include "archive/deflated_entry.h"
 #include "archive/manifest_record.h"
-#include "archive/source_scan.h"
+#include "archive/dos_time.h"
 #include "archive/xml_save.h"
-#include "archive/zip_messages.h"
 #include "descriptor/package_descriptor.h"
 #include "dialog/texts.h"
 #include "file.h"
 #include "md5.h"
 #include "model_package/package_set.h"
 #include "policy/policy_document.h"
+#include "verify/verify_bundle.h"
 #include "zip_crypto.h"
 
 namespace {
@@ -289,7 +289,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
             const char* name = list == 0 ? models[i].videoPolicyFile : models[i].picturePolicyFile;
             const std::string path = m_folder.PathOf(name);
             if (!ReadWholeFile(path, bytes[i]))
-                return Fail(kStepPackages, path, zipmsg::Format(zipmsg::kOpenSource, path), errno);
+                return Fail(kStepPackages, path, FormatText(kZipOpenSourceFormat, path), errno);
             record(i, name, MD5Buffer(bytes[i].data(), bytes[i].size()), bytes[i].size());
         }
         // The third model's documents carry names of their own.
@@ -329,7 +329,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     std::vector<std::string> manifestBytes(models.size());
     for (std::size_t i = 0; i < models.size(); ++i)
         if (!XmlDocumentBytes(*manifests[i], manifestBytes[i]))
-            return Fail(kStepPackages, kManifestName, zipmsg::Format(zipmsg::kSaveManifest, kManifestName));
+            return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
     if (set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
     if (!set.Close()) return writeFailed();
     return 1;
@@ -361,7 +361,7 @@ int CPackJob::WriteBundle() {
         for (const auto* digests : {&m_videoDigests, &m_pictureDigests})
             for (const auto& d : *digests)
                 if (d.dev == target.st_dev && d.ino == target.st_ino)
-                    return Fail(kStepBundle, bundlePath, zipmsg::Format(zipmsg::kOpenArchive, bundlePath));
+                    return Fail(kStepBundle, bundlePath, FormatText(kZipOpenArchiveFormat, bundlePath));
     }
 
     const auto& models = m_snapshot.models;
@@ -376,10 +376,10 @@ int CPackJob::WriteBundle() {
         std::lock_guard lock(m_progressMutex);
         m_report.total = m_report.done + total;
     }
-    BeginSegment(kStepBundle, 40, 100, total);
+    BeginSegment(kStepBundle, 40, m_snapshot.verify ? 85 : 100, total);
 
     zipFile zf = zipOpen64(tempPath.c_str(), APPEND_STATUS_CREATE);
-    if (!zf) return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kOpenArchive, tempPath), errno);
+    if (!zf) return Fail(kStepBundle, tempPath, FormatText(kZipOpenArchiveFormat, tempPath), errno);
     struct ZipCloser {
         zipFile& zf;
         ~ZipCloser() {
@@ -413,7 +413,7 @@ int CPackJob::WriteBundle() {
     const std::time_t now = Now();
     auto addFile = [&](const std::string& path, const std::string& name) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return Fail(kStepBundle, path, zipmsg::Format(zipmsg::kOpenSource, path), errno);
+        if (fd < 0) return Fail(kStepBundle, path, FormatText(kZipOpenSourceFormat, path), errno);
         FdCloser fdCloser{fd};
         struct stat st {};
         ::fstat(fd, &st);
@@ -426,11 +426,11 @@ int CPackJob::WriteBundle() {
                 return Cancelled(), 0;
             case EntryResult::ReadError:
             case EntryResult::Changed:
-                return Fail(kStepBundle, path, zipmsg::Format(zipmsg::kReadSource, path), errno);
+                return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path), errno);
             case EntryResult::WriteError:
                 break;
         }
-        return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kWriteBlock, name), errno);
+        return Fail(kStepBundle, tempPath, FormatText(kZipWriteBlockFormat, name), errno);
     };
 
     for (std::size_t i = 0; i < models.size(); ++i) {
@@ -438,7 +438,7 @@ int CPackJob::WriteBundle() {
         const std::string descriptor = m_folder.PathOf(DescriptorNameFor(model));
         struct stat st {};
         if (::stat(packages[i].c_str(), &st) != 0)
-            return Fail(kStepBundle, packages[i], zipmsg::Format(zipmsg::kOpenSource, packages[i]), errno);
+            return Fail(kStepBundle, packages[i], FormatText(kZipOpenSourceFormat, packages[i]), errno);
         if (!addFile(packages[i], PackageNameFor(model))) return 0;
         std::string md5;
         try {
@@ -456,7 +456,8 @@ int CPackJob::WriteBundle() {
     }
     const int closed = zipClose(zf, nullptr);
     zf = nullptr;
-    if (closed != ZIP_OK) return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kCloseArchive, tempPath), errno);
+    if (closed != ZIP_OK) return Fail(kStepBundle, tempPath, FormatText(kZipCloseArchiveFormat, tempPath), errno);
+    if (m_snapshot.verify && !VerifyBundleInPlace(tempPath, bundlePath)) return 0;
 
     // On disk before it takes the old bundle's place, and the folder entry after.
     if (!SyncPath(tempPath, O_RDONLY))
@@ -468,6 +469,33 @@ int CPackJob::WriteBundle() {
     m_result.bundlePath = bundlePath;
     m_result.bundleSize = ::stat(bundlePath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     return 1;
+}
+
+bool CPackJob::VerifyBundleInPlace(const std::string& tempPath, const std::string& bundlePath) {
+    if (m_snapshot.beforeVerify) m_snapshot.beforeVerify(tempPath);
+    struct stat st {};
+    const std::uint64_t size = ::stat(tempPath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_report.total = m_report.done + size;
+    }
+    BeginSegment(kStepVerify, 85, 100, size);
+    std::uint64_t reported = 0;
+    VerifyOptions options;
+    options.cancel = &m_cancel;
+    options.name = bundlePath;
+    options.progress = [&](std::uint64_t done, std::uint64_t) {
+        if (done > reported) Advance(done - reported, bundlePath);
+        reported = std::max(reported, done);
+    };
+    const VerifyReport report = VerifyBundle(tempPath, options);
+    if (report.status == VerifyStatus::Cancelled) return Cancelled(), false;
+    if (report.status == VerifyStatus::Good) return true;
+    // The faults one by one (the first few), then what the check found in all.
+    constexpr std::size_t kShown = 10;
+    for (std::size_t i = 0; i < report.faults.size() && i < kShown; ++i) m_messages.ShowMessage(report.faults[i].Line());
+    Fail(kStepVerify, bundlePath, FormatText(kVerifyFailedFormat, report.Summary()));
+    return false;
 }
 
 int CPackJob::RemoveFolder() { return m_folder.Remove() ? 1 : 0; }

@@ -51,6 +51,9 @@ public:
     const JobSnapshot& Snapshot() const { return m_snapshot; }
 
 private:
+    // Checks the bundle at tempPath (to become bundlePath); false when it fails or the
+    // job was cancelled.
+    bool VerifyBundleInPlace(const std::string& tempPath, const std::string& bundlePath);
     // Records the failure and shows its message (with the system's reason, if any).
     int Fail(const char* step, const std::string& path, const std::string& message, int errorNumber = 0);
     bool Cancelled();

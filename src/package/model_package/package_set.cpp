@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "archive/chunk_deflater.h"
-#include "archive/zip_messages.h"
+#include "dialog/texts.h"
 
 CPackageSet::CPackageSet(std::vector<std::string> paths, std::string password, HeaderBytes headerBytes,
                          const std::atomic<bool>* cancel)
@@ -23,7 +23,7 @@ bool CPackageSet::Open() {
     for (auto& w : m_writers) {
         w->zf = zipOpen64(w->path.c_str(), APPEND_STATUS_CREATE);
         if (!w->zf) {
-            w->error = zipmsg::Format(zipmsg::kOpenArchive, w->path);
+            w->error = FormatText(kZipOpenArchiveFormat, w->path);
             m_failed = true;
             return false;
         }
@@ -56,7 +56,7 @@ void CPackageSet::Run(Writer& w) {
         Message m = w.queue.Pop();
         if (m.kind == Message::Stop) return;
         // After a failure the rest is drained: the job removes the package anyway.
-        if (w.error.empty() && !Handle(w, m)) Fail(w, zipmsg::Format(zipmsg::kWriteBlock, m.name));
+        if (w.error.empty() && !Handle(w, m)) Fail(w, FormatText(kZipWriteBlockFormat, m.name));
     }
 }
 
@@ -69,7 +69,7 @@ bool CPackageSet::Handle(Writer& w, Message& m) {
             if (zipOpenNewFileInZip4_64(w.zf, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                         Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
                                         1, m.zip64 ? 1 : 0) != ZIP_OK) {
-                Fail(w, zipmsg::Format(zipmsg::kOpenEntry, m.name));
+                Fail(w, FormatText(kZipOpenEntryFormat, m.name));
             }
             return true;
         }
@@ -77,7 +77,7 @@ bool CPackageSet::Handle(Writer& w, Message& m) {
             return m.data->empty() ||
                    zipWriteInFileInZip(w.zf, m.data->data(), static_cast<unsigned>(m.data->size())) == ZIP_OK;
         case Message::End:
-            if (zipCloseFileInZipRaw64(w.zf, m.size, m.crc) != ZIP_OK) Fail(w, zipmsg::Format(zipmsg::kCloseEntry, m.name));
+            if (zipCloseFileInZipRaw64(w.zf, m.size, m.crc) != ZIP_OK) Fail(w, FormatText(kZipCloseEntryFormat, m.name));
             return true;
         case Message::Stop:
             break;
@@ -196,7 +196,7 @@ bool CPackageSet::Close() {
     for (auto& w : m_writers) {
         if (!w->zf) continue;
         if (zipClose(w->zf, nullptr) != ZIP_OK && w->error.empty()) {
-            w->error = zipmsg::Format(zipmsg::kCloseArchive, w->path);
+            w->error = FormatText(kZipCloseArchiveFormat, w->path);
             whole = false;
         }
         w->zf = nullptr;

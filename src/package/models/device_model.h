@@ -22,6 +22,8 @@ inline constexpr const char* kDeviceMediaFolder = "/mnt/flash/mediafiles/";
 inline constexpr const char* kPackageNameFormat = "%supdate%s.zip";
 inline constexpr const char* kDescriptorNameFormat = "%s.config";
 inline constexpr const char* kPackagePassword = "qovmt";
+// The AES-128 key (its 16 ASCII bytes) that seals the package password in each descriptor.
+inline constexpr const char* kPackagingKey = "7c3a9d2e5b8f1046";
 inline constexpr const char* kManifestName = "Package.xml";
 inline constexpr const char* kBundleName = "TavroUpdate.zip";
 

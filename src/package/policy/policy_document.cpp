@@ -5,27 +5,7 @@
 #include <tinyxml.h>
 
 #include "archive/xml_save.h"
-
-namespace {
-
-struct PolicyKind {
-    const char* fileName;
-    bool videos;
-    const char* group;
-    int firstId;
-    int voice;  // 0: no "voice" attribute
-    const char* play;
-    int playId;
-};
-
-constexpr PolicyKind kPolicyKinds[] = {
-    {"Policy2.xml", true, "media", 100000, 50, "media_play", 1},
-    {"Policy1.xml", false, "pic", 200000, 0, "pic_play", 2},
-    {"media_policy.config", true, "media", 100000, 100, "media_play", 1},
-    {"picture_policy.config", false, "pic", 200000, 0, "pic_play", 2},
-};
-
-}  // namespace
+#include "policy/policy_kind.h"
 
 const char* PolicyFileName(int kind) { return kPolicyKinds[kind - 1].fileName; }
 bool PolicyListsVideos(int kind) { return kPolicyKinds[kind - 1].videos; }
@@ -37,9 +17,9 @@ bool SavePolicyDocument(int kind, const std::vector<JobRow>& rows, const std::ve
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
     auto* root = new TiXmlElement("root");
     doc.LinkEndChild(root);
-    root->SetAttribute("resolution", "1080*1920");
-    root->SetAttribute("ver", "8888888888");
-    root->SetAttribute("templet", "p1f5d83ojs1edj1agd1nvh1nhi1gg53.zip");
+    root->SetAttribute("resolution", kPolicyResolution);
+    root->SetAttribute("ver", kPolicyVer);
+    root->SetAttribute("templet", kPolicyTemplet);
     auto* files = new TiXmlElement("files");
     root->LinkEndChild(files);
     auto* group = new TiXmlElement(k.group);
@@ -51,10 +31,10 @@ bool SavePolicyDocument(int kind, const std::vector<JobRow>& rows, const std::ve
         file->SetAttribute("file", rows[i].name.c_str());
         file->SetAttribute("md5", digests[i].md5.c_str());
         if (k.voice != 0) file->SetAttribute("voice", k.voice);
-        file->SetAttribute("b_day", "19700101");
-        file->SetAttribute("e_day", "20990101");
-        file->SetAttribute("elipse", 30);
-        file->SetAttribute("loop", 1);
+        file->SetAttribute("b_day", kPolicyFirstDay);
+        file->SetAttribute("e_day", kPolicyLastDay);
+        file->SetAttribute("elipse", kPolicyElipse);
+        file->SetAttribute("loop", kPolicyLoop);
     }
     auto* play = new TiXmlElement(k.play);
     root->LinkEndChild(play);

@@ -1,19 +1,22 @@
 // Entries past the 32-bit limits: a 3 GiB and a 5 GiB file (sparse, so the disk
-// holds only the archive) must come out readable by independent tools, with and
-// without a password, with local and central headers in agreement.
+// holds only the archive) must come out readable by independent tools, in encrypted
+// packages and in a plain archive like the bundle, with local and central headers in
+// agreement.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
-#include "archive/zip_writer.h"
-#include "support/recording_window.h"
+#include "archive/deflated_entry.h"
+#include "model_package/package_set.h"
 #include "support/scratch_dir.h"
 #include "support/zip_entries.h"
 
 namespace {
 
 const std::string kSupport = "python3 " RC_TEST_DATA_DIR "/../support/";
+const char* const kFiles[] = {"small.txt", "three.bin", "five.bin", "after.txt"};
 
 void MakeSparseFile(const char* path, off_t size) {
     int fd = ::open(path, O_CREAT | O_TRUNC | O_WRONLY, 0644);
@@ -24,40 +27,75 @@ void MakeSparseFile(const char* path, off_t size) {
     ::close(fd);
 }
 
-class LargeEntryTest : public ::testing::TestWithParam<const char*> {};
+// CRC and size of a file, as the digest pass finds them.
+void Digest(const char* path, std::uint32_t& crc, std::uint64_t& size) {
+    int fd = ::open(path, O_RDONLY);
+    std::vector<unsigned char> buffer(1 << 20);
+    uLong sum = 0;
+    size = 0;
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0; size += static_cast<std::uint64_t>(n))
+        sum = ::crc32(sum, buffer.data(), static_cast<uInt>(n));
+    ::close(fd);
+    crc = static_cast<std::uint32_t>(sum);
+}
 
-TEST_P(LargeEntryTest, ToolsReadEntriesBeyondFourGiB) {
-    const char* password = GetParam();
-    CScratchDir dir;
-    CRecordingWindow window;
+void MakeFiles() {
     WriteAll("small.txt", "small\n");
     MakeSparseFile("three.bin", off_t{3} << 30);
     MakeSparseFile("five.bin", off_t{5} << 30);
     WriteAll("after.txt", "after\n");
-    ZipFileList list;
-    for (const char* name : {"small.txt", "three.bin", "five.bin", "after.txt"})
-        list.Add(name, "/mnt/flash/mediafiles/", "1.0.0");
-    list.Add("Package.xml");
-
-    CZipWriter writer(1, -1, 1, "big.zip", password, window);
-    ASSERT_EQ(writer.PackWithManifest(&list), 1);
-    EXPECT_TRUE(window.Messages().empty());
-
-    const std::string manifest = ReadAll("Package.xml");
-    EXPECT_NE(manifest.find("Name=\"three.bin\""), std::string::npos);
-    EXPECT_NE(manifest.find("Size=\"3221225472\""), std::string::npos);
-    EXPECT_NE(manifest.find("Size=\"5368709120\""), std::string::npos);
-
-    const std::string pw = password ? password : "";
-    EXPECT_TRUE(RunQuietly((password ? "unzip -t -P " + pw : "unzip -t") + " big.zip"));
-    EXPECT_TRUE(RunQuietly((password ? "7z t -p" + pw : "7z t") + " big.zip"));
-    // Pure-Python decryption is slow: with a password, big entries are read in part.
-    EXPECT_TRUE(RunQuietly(kSupport + "zip_read_all.py" +
-                           (password ? " --pwd " + pw + " --limit 16777216" : "") + " big.zip"));
-    EXPECT_TRUE(RunQuietly(kSupport + "zip_headers_agree.py big.zip"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Archive, LargeEntryTest, ::testing::Values(nullptr, "qovmt"),
-                         [](const auto& info) { return std::string(info.param ? "Password" : "Plain"); });
+bool ToolsAccept(const std::string& zip, const char* password) {
+    const std::string pw = password ? password : "";
+    // Pure-Python decryption is slow: with a password, big entries are read in part.
+    return RunQuietly((password ? "unzip -t -P " + pw : "unzip -t") + " " + zip) &&
+           RunQuietly((password ? "7z t -p" + pw : "7z t") + " " + zip) &&
+           RunQuietly(kSupport + "zip_read_all.py" + (password ? " --pwd " + pw + " --limit 16777216" : "") + " " +
+                      zip) &&
+           RunQuietly(kSupport + "zip_headers_agree.py " + zip);
+}
+
+TEST(LargeEntries, PackagesHoldEntriesBeyondFourGiB) {
+    CScratchDir dir;
+    MakeFiles();
+    auto head = [](std::size_t, const std::string&, std::uint32_t crc, std::uint64_t) {
+        const auto header = CZipCrypto::MakeHeader(crc);
+        std::array<unsigned char, 10> out{};
+        std::copy_n(header.begin(), out.size(), out.begin());
+        return out;
+    };
+    CPackageSet set({"a.zip", "b.zip"}, "qovmt", head, nullptr);
+    ASSERT_TRUE(set.Open());
+    for (const char* name : kFiles) {
+        std::uint32_t crc;
+        std::uint64_t size;
+        Digest(name, crc, size);
+        const int fd = ::open(name, O_RDONLY);
+        EXPECT_EQ(set.AddSource(name, fd, crc, size, 0x5a210000, nullptr), CPackageSet::Result::Ok) << name;
+        ::close(fd);
+    }
+    ASSERT_TRUE(set.Close());
+    EXPECT_TRUE(ToolsAccept("a.zip", "qovmt"));
+    EXPECT_TRUE(ToolsAccept("b.zip", "qovmt"));
+}
+
+TEST(LargeEntries, PlainArchiveHoldsEntriesBeyondFourGiB) {
+    CScratchDir dir;
+    MakeFiles();
+    zipFile zf = zipOpen64("plain.zip", APPEND_STATUS_CREATE);
+    ASSERT_NE(zf, nullptr);
+    for (const char* name : kFiles) {
+        std::uint32_t crc = 0, digested;
+        std::uint64_t size;
+        Digest(name, digested, size);
+        const int fd = ::open(name, O_RDONLY);
+        EXPECT_EQ(AddDeflatedEntry(zf, name, fd, size, 0x5a210000, nullptr, nullptr, crc), EntryResult::Ok) << name;
+        EXPECT_EQ(crc, digested) << name;
+        ::close(fd);
+    }
+    ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
+    EXPECT_TRUE(ToolsAccept("plain.zip", nullptr));
+}
 
 }  // namespace

@@ -1,25 +1,4 @@
-#include "source_scan.h"
-
-#include <algorithm>
-#include <climits>
-#include <zlib.h>
-
-#include "file.h"
-#include "md5.h"
-
-std::uint64_t ScanSource(CFile& file, unsigned char* buffer, std::size_t size, CMD5* md5,
-                         unsigned long* crc) {
-    std::uint64_t total = 0;
-    // Block sizes stay below 4 GiB for the 32-bit length arguments.
-    size = std::min<std::size_t>(size, UINT_MAX / 2);
-    for (;;) {
-        std::size_t n = file.Read(buffer, size);
-        if (n == 0) return total;
-        if (md5) md5->Update(buffer, static_cast<std::uint32_t>(n));
-        if (crc) *crc = ::crc32(*crc, buffer, static_cast<uInt>(n));
-        total += n;
-    }
-}
+#include "archive/dos_time.h"
 
 unsigned long DosDateTime(std::time_t when, bool utc) {
     std::tm t{};

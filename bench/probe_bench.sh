@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# What the media probe costs (Release build), as figures, never a pass/fail:
+#  1. on the pack corpus (random-byte media, every row flagged): `reelcrate probe` over
+#     its files, which is the probing `reelcrate pack` does before it builds, beside
+#     the whole pack;
+#  2. on 5,000 real pictures of about 20 KB (1080x1920 JPEG and PNG, made by ffmpeg).
+#
+#   bench/probe_bench.sh [RUNS] [CORPUS_MB]     (defaults: 3 runs, 256 MB)
+#   SKIP_PACK=1 leaves out the (long) pack runs.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+shared=${SHARED_BENCH:-$here/../shared/bench}
+if [ ! -d "$shared" ]; then
+  common=$(git -C "$here" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
+  [ -n "$common" ] && shared="$(dirname "$common")/../shared/bench"
+fi
+runs=${1:-3}
+size=${2:-256}
+scratch=${BENCH_DIR:-${TMPDIR:-/tmp}/reelcrate-bench}
+corpus="$scratch/corpus-$size"
+pictures="$scratch/pictures-5000"
+
+"$here/scripts/setup"
+build="$here/build-release"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELCRATE_TESTS=OFF >/dev/null
+cmake --build "$build" --target reelcrate >/dev/null
+reelcrate="$build/src/app/reelcrate"
+
+# The corpora are reproducible, so finished ones are reused.
+if [ ! -f "$corpus/.done" ]; then
+  rm -rf "$corpus"
+  python3 "$shared/make-media.py" "$corpus" "$size" >/dev/null
+  touch "$corpus/.done"
+fi
+if [ ! -f "$pictures/.done" ]; then
+  rm -rf "$pictures"
+  mkdir -p "$pictures/src"
+  ff=(ffmpeg -nostdin -hide_banner -loglevel error -y)
+  # Ten distinct pictures of about 20 KB each, copied to 5,000 files (a tenth PNG).
+  for i in $(seq 0 8); do
+    "${ff[@]}" -f lavfi -i "smptebars=s=1080x1920:d=1" -vf "hue=h=$((i * 40))" -frames:v 1 -q:v 12 \
+      "$pictures/src/$i.jpg"
+  done
+  "${ff[@]}" -f lavfi -i "color=c=0x336699:s=1080x1920,drawgrid=w=120:h=120:c=white" -frames:v 1 \
+    -pix_fmt pal8 "$pictures/src/9.png"
+  srcs=("$pictures"/src/*)
+  for n in $(seq 0 4999); do
+    src=${srcs[n % 10]}
+    cp "$src" "$pictures/p$n.${src##*.}"
+  done
+  touch "$pictures/.done"
+fi
+
+corpus_files=()
+while IFS= read -r -d '' f; do corpus_files+=("$f"); done \
+  < <(find "$corpus" -maxdepth 1 -type f ! -name '.*' -print0 | sort -z)
+picture_files=("$pictures"/p*)
+
+median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+# timed NAME MAX_STATUS CMD...: one run, appends "wall cpu" seconds to $scratch/probe.NAME.
+# The probe exits 1 when a file is flagged (the corpus is random bytes): not a failure.
+timed() {
+  local name=$1 max=$2 status=0
+  shift 2
+  /usr/bin/time -q -f '%e %U %S' -o "$scratch/time" "$@" >/dev/null 2>&1 || status=$?
+  awk '{print $1, $2 + $3}' "$scratch/time" >>"$scratch/probe.$name"
+  [ "$status" -le "$max" ] || { echo "$name failed ($status)" >&2; exit 1; }
+}
+
+rm -f "$scratch"/probe.*
+for ((i = 1; i <= runs; i++)); do
+  timed corpus 1 "$reelcrate" probe "${corpus_files[@]}"
+  if [ -z "${SKIP_PACK:-}" ]; then
+    work="$scratch/work-probe"
+    rm -rf "$work"
+    timed pack 0 "$reelcrate" pack --quiet --workdir "$work" "${corpus_files[@]}"
+    rm -rf "$work"
+  fi
+  timed pictures 1 "$reelcrate" probe "${picture_files[@]}"
+done
+
+# figures NAME: "w1 w2 w3 -> median W s wall, C s CPU"
+figures() {
+  local f="$scratch/probe.$1"
+  echo "$(cut -d' ' -f1 "$f" | tr '\n' ' ')-> median $(cut -d' ' -f1 "$f" | median) s wall," \
+    "$(cut -d' ' -f2 "$f" | median) s CPU"
+}
+echo "corpus:                ${size} MB, ${#corpus_files[@]} files, $runs runs each; $(nproc) processors"
+echo "probe of the corpus:   $(figures corpus)"
+if [ -f "$scratch/probe.pack" ]; then
+  echo "pack of the corpus:    $(figures pack) (probing included)"
+  c=$(cut -d' ' -f1 "$scratch/probe.corpus" | median)
+  p=$(cut -d' ' -f1 "$scratch/probe.pack" | median)
+  awk -v c="$c" -v p="$p" 'BEGIN {printf "share of probing:      %.1f%% of the pack (wall)\n", 100 * c / p}'
+fi
+echo "5,000 pictures:        $(du -sh --exclude=src "$pictures" | cut -f1) in all"
+echo "probe of the pictures: $(figures pictures)"
+q=$(cut -d' ' -f2 "$scratch/probe.pictures" | median)
+awk -v q="$q" 'BEGIN {printf "per picture:           %.2f ms CPU\n", 1000 * q / 5000}'
+echo "machine load:          $(cut -d' ' -f1-3 /proc/loadavg)"

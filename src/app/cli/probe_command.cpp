@@ -1,0 +1,133 @@
+#include "probe_command.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dialog/filter_text.h"
+#include "dialog/media_name.h"
+#include "dialog/packager_dlg.h"
+#include "dialog/window_layer.h"
+#include "pack_command.h"
+#include "probe/probe_all.h"
+
+namespace {
+
+const char* KindText(MediaKind kind) { return kind == MediaKind::Video ? "视频" : "图片"; }
+
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), UsageText());
+    return 2;
+}
+
+// 0 parsed, else the exit status of a usage error (or of --help).
+int Parse(int argc, char** argv, std::vector<ProbeRequest>& files, bool& help) {
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (options && word == "--") {
+            options = false;
+        } else if (options && (word == "--video" || word == "--picture")) {
+            if (i + 1 >= argc) return UsageError(word + " needs a file");
+            files.push_back({argv[++i], word == "--video" ? MediaKind::Video : MediaKind::Picture});
+        } else if (options && (word == "--help" || word == "-h")) {
+            help = true;
+        } else if (options && word.size() > 1 && word[0] == '-') {
+            return UsageError("unknown option " + word);
+        } else {
+            // A bare file goes by its extension, as `pack` takes it.
+            const std::string extension = ExtensionOf(word);
+            if (FilterNamesExtension(CPackagerDlg::kVideoFilter, extension))
+                files.push_back({word, MediaKind::Video});
+            else if (FilterNamesExtension(CPackagerDlg::kPictureFilter, extension))
+                files.push_back({word, MediaKind::Picture});
+            else
+                return UsageError(word + ": not a video or picture file (name it with --video or --picture)");
+        }
+    }
+    if (!help && files.empty()) return UsageError("probe needs a file");
+    return 0;
+}
+
+// Line breaks in a name would split one file's line in two.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+std::string Join(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const auto& part : parts) text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
+// "1080×1920 H.264 00:30 25 fps 旋转 90° (mov,mp4,…)", or "(reason)" when it does not decode.
+std::string Details(const MediaFindings& f) {
+    if (!f.decodes) return f.problem.empty() ? std::string() : "(" + f.problem + ")";
+    std::string text = Summary(f);
+    if (!f.isPicture && f.frameRate > 0) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, " %.4g fps", f.frameRate);
+        text += rate;
+    }
+    if (f.rotation) text += " 旋转 " + std::to_string(f.rotation) + "°";
+    return text + " (" + f.container + ")";
+}
+
+// "不是 1080×1920 竖屏 (640×480 H.264 00:01)", "无法解码 (Invalid data found ...)".
+std::string Warning(const MediaFindings& f) {
+    std::string text = Join(FlagReasons(f), "，");
+    const std::string detail = f.decodes ? Summary(f) : f.problem;
+    if (!detail.empty()) text += " (" + detail + ")";
+    return text;
+}
+
+}  // namespace
+
+int RunProbeCommand(int argc, char** argv) {
+    std::vector<ProbeRequest> files;
+    bool help = false;
+    if (int status = Parse(argc, argv, files, help)) return status;
+    if (help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    const std::vector<MediaFindings> found = ProbeAll(files);
+    int flagged = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const ProbeRequest& file = files[i];
+        const MediaFindings& findings = found[i];
+        std::string line = OneLine(file.path) + ": " + KindText(file.kind);
+        const std::string details = Details(findings);
+        if (!details.empty()) line += " " + details;
+        if (findings.Flagged()) {
+            line += " 警告: " + Join(FlagReasons(findings), "，");
+            ++flagged;
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+    return flagged ? 1 : 0;
+}
+
+int WarnFlaggedRows(const CPackagerDlg& dlg, IWindowLayer& window) {
+    std::vector<std::string> names;  // generated names, beside the sources
+    std::vector<ProbeRequest> sources;
+    for (const auto& [list, kind] : {std::pair{&dlg.VideoList(), MediaKind::Video},
+                                     std::pair{&dlg.PictureList(), MediaKind::Picture}})
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            names.push_back(list->GetItemText(row, 0));
+            sources.push_back({list->GetItemText(row, 1), kind});
+        }
+    const std::vector<MediaFindings> found = ProbeAll(sources);
+
+    int flagged = 0;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (!found[i].Flagged()) continue;
+        ++flagged;
+        window.ShowMessage(std::string("警告: ") + KindText(sources[i].kind) + " " + sources[i].path + " (" +
+                           names[i] + "): " + Warning(found[i]));
+    }
+    return flagged;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// `reelcrate verify [--quiet] [BUNDLE]`: args are the words after "verify".
+// Returns the exit status: 0 the bundle is good, 1 it has faults, 2 usage error or
+// not a readable file.
+int RunVerifyCommand(int argc, char** argv);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+// The four play-policy documents: which list each describes and the values it carries.
+struct PolicyKind {
+    const char* fileName;
+    bool videos;
+    const char* group;
+    int firstId;
+    int voice;  // 0: no "voice" attribute
+    const char* play;
+    int playId;
+};
+
+// By kind number 1..4.
+inline constexpr PolicyKind kPolicyKinds[] = {
+    {"Policy2.xml", true, "media", 100000, 50, "media_play", 1},
+    {"Policy1.xml", false, "pic", 200000, 0, "pic_play", 2},
+    {"media_policy.config", true, "media", 100000, 100, "media_play", 1},
+    {"picture_policy.config", false, "pic", 200000, 0, "pic_play", 2},
+};
+
+// Values every document carries.
+inline constexpr const char* kPolicyResolution = "1080*1920";
+inline constexpr const char* kPolicyVer = "8888888888";
+inline constexpr const char* kPolicyTemplet = "p1f5d83ojs1edj1agd1nvh1nhi1gg53.zip";
+inline constexpr const char* kPolicyFirstDay = "19700101";
+inline constexpr const char* kPolicyLastDay = "20990101";
+inline constexpr int kPolicyElipse = 30;
+inline constexpr int kPolicyLoop = 1;
+
+// The kind saved under fileName, or null.
+inline const PolicyKind* PolicyKindNamed(const std::string& fileName) {
+    for (const auto& kind : kPolicyKinds)
+        if (fileName == kind.fileName) return &kind;
+    return nullptr;
+}

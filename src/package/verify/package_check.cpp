@@ -1,0 +1,359 @@
+#include "verify/package_check.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "md5.h"
+#include "policy/policy_kind.h"
+#include "verify/bundle_reader.h"
+#include "verify/document_check.h"
+#include "verify/entry_decoder.h"
+
+namespace {
+
+constexpr std::size_t kChunk = 256 * 1024;
+// Beyond the directory: the end records and a comment of up to 64 KiB.
+constexpr std::uint64_t kTail = kMaxPackageDirectory + kZipEndSearch;
+
+std::string Hex2(unsigned value) {
+    static const char* digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[(value >> 4) & 15] + digits[value & 15];
+}
+
+
+// Reads one package front to back: its size, CRC and MD5, and the bytes its
+// directory lies in. False when the data is not whole.
+bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::string& where, unsigned char* buffer,
+               PackageFacts& facts, std::string& tail, CFaultLog& log) {
+    const std::uint64_t declared = entry.size;
+    const std::uint64_t tailStart = declared > kTail ? declared - kTail : 0;
+    tail.reserve(static_cast<std::size_t>(declared - tailStart));
+    CMD5 md5;
+    std::uint32_t crc = 0;
+    std::uint64_t total = 0;
+    for (;;) {
+        const std::size_t got = reader.Read(buffer, kChunk);
+        if (got == 0) break;
+        if (got > declared - total) {
+            log.Fault(where, "size", std::to_string(declared) + " bytes", "more");
+            return false;
+        }
+        crc = static_cast<std::uint32_t>(crc32(crc, buffer, static_cast<uInt>(got)));
+        md5.Update(buffer, static_cast<std::uint32_t>(got));
+        if (total + got > tailStart) {
+            const std::size_t from = total >= tailStart ? 0 : static_cast<std::size_t>(tailStart - total);
+            tail.append(reinterpret_cast<const char*>(buffer) + from, got - from);
+        }
+        total += got;
+    }
+    if (reader.Failed()) {
+        log.Fault(where, "data", "a whole deflate stream", reader.FaultText());
+        return false;
+    }
+    if (total != declared) {
+        log.Fault(where, "size", std::to_string(declared) + " bytes", std::to_string(total) + " bytes");
+        return false;
+    }
+    if (crc != entry.crc) log.Fault(where, "CRC", CrcText(entry.crc), CrcText(crc));
+    facts.read = true;
+    facts.size = total;
+    facts.md5 = MD5ToUpper(md5.Final());
+    return true;
+}
+
+// Decodes one entry of the package from the reader (placed at its local header).
+// False when the package ends before the entry does.
+bool ReadEntry(CEntryReader& reader, const ZipCentralEntry& entry, const std::string& where, unsigned char* buffer,
+               EntryFacts& facts, CFaultLog& log) {
+    unsigned char head[kZipLocalHeaderSize];
+    if (!reader.ReadExact(head, sizeof head)) {
+        log.Fault(where, "local header", "at offset " + std::to_string(entry.localOffset), "the package ends first");
+        return false;
+    }
+    ZipLocalHeader local;
+    std::string error;
+    if (!ParseLocalHeaderStart(head, local, error)) {
+        log.Fault(where, "local header", "at offset " + std::to_string(entry.localOffset), error);
+        return true;
+    }
+    std::vector<unsigned char> rest(static_cast<std::size_t>(local.nameLength) + local.extraLength);
+    if (!reader.ReadExact(rest.data(), rest.size())) {
+        log.Fault(where, "local header", "whole", "the package ends first");
+        return false;
+    }
+    ParseLocalHeaderRest(rest.data(), local);
+    CompareLocalHeader(local, entry, where, log);
+
+    if (!entry.Encrypted()) log.Fault(where, "encryption", "encrypted with the package password", "not encrypted");
+    if ((entry.flags & 0x40) != 0 || !CEntryDecoder::MethodSupported(entry.method)) {
+        log.Fault(where, "method", "8 (deflate) or 0 (stored), traditional encryption",
+                  std::to_string(entry.method) + ((entry.flags & 0x40) ? ", strong encryption" : ""));
+        return reader.Skip(entry.compressedSize);
+    }
+    const bool document = entry.name == kManifestName || PolicyKindNamed(entry.name) != nullptr;
+    CEntryDecoder decoder(entry.method, entry.Encrypted() ? kPackagePassword : nullptr, entry.CheckByte(), entry.size,
+                          document ? kMaxDocument : 0);
+    std::uint64_t left = entry.compressedSize;
+    while (left > 0) {
+        const std::size_t got = reader.Read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk)));
+        if (got == 0) break;
+        decoder.Feed(buffer, got);
+        left -= got;
+    }
+    if (left > 0) {
+        log.Fault(where, "data", std::to_string(entry.compressedSize) + " bytes",
+                  "the package ends after " + std::to_string(entry.compressedSize - left));
+        return false;
+    }
+    decoder.Finish();
+    switch (decoder.GetFault()) {
+        case CEntryDecoder::Fault::None:
+            break;
+        case CEntryDecoder::Fault::CheckByte:
+            log.Fault(where, "password", "opens with the package password (check byte " + Hex2(entry.CheckByte()) + ")",
+                      "check byte " + Hex2(decoder.FoundCheckByte()));
+            return true;
+        case CEntryDecoder::Fault::TooLong:
+            log.Fault(where, "size", std::to_string(entry.size) + " bytes", decoder.FaultText());
+            return true;
+        default:
+            log.Fault(where, "data", "decrypts and inflates whole", decoder.FaultText());
+            return true;
+    }
+    bool good = true;
+    if (decoder.Size() != entry.size) {
+        log.Fault(where, "size", std::to_string(entry.size) + " bytes", std::to_string(decoder.Size()) + " bytes");
+        good = false;
+    }
+    if (decoder.Crc() != entry.crc) {
+        log.Fault(where, "CRC", CrcText(entry.crc), CrcText(decoder.Crc()));
+        good = false;
+    }
+    if (!good) return true;
+    facts.decoded = true;
+    facts.size = decoder.Size();
+    facts.md5 = decoder.Md5();
+    facts.content = decoder.TakeKept();
+    return true;
+}
+
+EntryFacts NamedFacts(const std::string& name) {
+    EntryFacts facts;
+    facts.name = name;
+    return facts;
+}
+
+const EntryFacts* FirstNamed(const std::vector<EntryFacts>& entries, const std::string& name) {
+    for (const auto& e : entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+// The text of a document entry, or null (with a fault when it was read but is too big).
+const std::string* DocumentText(const EntryFacts& entry, const std::string& where, CFaultLog& log) {
+    if (!entry.decoded) return nullptr;
+    if (!entry.content) {
+        log.Fault(where, "size", "at most " + std::to_string(kMaxDocument) + " bytes to check",
+                  std::to_string(entry.size) + " bytes");
+        return nullptr;
+    }
+    return &*entry.content;
+}
+
+// The package's own layout: the policy documents first, its manifest last.
+void CheckLayout(const std::vector<EntryFacts>& entries, const DeviceModel& model, const std::string& package,
+                 CFaultLog& log) {
+    const std::string videoDoc = VideoPolicyFileFor(model.name), pictureDoc = PicturePolicyFileFor(model.name);
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i].name;
+        const std::string where = package + "/" + name;
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            log.Fault(where, "name", "once in the package", "again as entry " + std::to_string(i + 1));
+        seen.push_back(name);
+        if (PolicyKindNamed(name) && name != videoDoc && name != pictureDoc)
+            log.Fault(where, "policy document", Quoted(videoDoc) + " or " + Quoted(pictureDoc) + " for this model",
+                      Quoted(name));
+    }
+    const std::string manifestWhere = package + "/" + kManifestName;
+    if (!FirstNamed(entries, kManifestName))
+        log.Fault(manifestWhere, "entry", "the last entry", "missing");
+    else if (entries.back().name != kManifestName)
+        log.Fault(manifestWhere, "position", "the last entry", "not last");
+
+    const bool hasVideo = FirstNamed(entries, videoDoc) != nullptr;
+    const bool hasPicture = FirstNamed(entries, pictureDoc) != nullptr;
+    if (!hasVideo && !hasPicture)
+        log.Fault(package, "policy documents", Quoted(videoDoc) + " and/or " + Quoted(pictureDoc), "neither");
+    if (hasVideo && entries.front().name != videoDoc)
+        log.Fault(package + "/" + videoDoc, "position", "entry 1", "elsewhere");
+    const std::size_t picturePosition = hasVideo ? 1 : 0;
+    if (hasPicture && (entries.size() <= picturePosition || entries[picturePosition].name != pictureDoc))
+        log.Fault(package + "/" + pictureDoc, "position", "entry " + std::to_string(picturePosition + 1), "elsewhere");
+}
+
+// The policy documents list the media entries, videos then pictures, in order.
+void CheckPolicies(const std::vector<EntryFacts>& entries, const std::vector<std::size_t>& media,
+                   const DeviceModel& model, const std::string& package, CFaultLog& log) {
+    struct Listed {
+        std::string doc;
+        PolicyRecord record;
+    };
+    std::vector<Listed> listed;
+    bool allRead = true;
+    for (const char* docName : {VideoPolicyFileFor(model.name), PicturePolicyFileFor(model.name)}) {
+        const EntryFacts* doc = FirstNamed(entries, docName);
+        if (!doc) continue;
+        const std::string where = package + "/" + docName;
+        const std::string* text = DocumentText(*doc, where, log);
+        std::vector<PolicyRecord> records;
+        if (!text || !ReadPolicyDocument(*PolicyKindNamed(docName), *text, entries.size(), where, log, records)) {
+            allRead = false;
+            continue;
+        }
+        for (auto& r : records) listed.push_back({docName, std::move(r)});
+    }
+
+    std::vector<std::string> listedNames, mediaNames;
+    for (const auto& l : listed) listedNames.push_back(l.record.file);
+    for (std::size_t i : media) mediaNames.push_back(entries[i].name);
+    const NamePairing pairing = PairByName(listedNames, mediaNames);
+    for (std::size_t r = 0; r < listed.size(); ++r) {
+        const std::string where = package + "/" + listed[r].doc;
+        const std::string label = "file " + Quoted(listed[r].record.file);
+        if (pairing.entryOfRecord[r] < 0) {
+            if (!listed[r].record.file.empty())
+                log.Fault(where, label, "a media entry of the package", "no such entry");
+            continue;
+        }
+        const EntryFacts& entry = entries[media[static_cast<std::size_t>(pairing.entryOfRecord[r])]];
+        if (entry.decoded && listed[r].record.md5 && *listed[r].record.md5 != entry.md5)
+            log.Fault(where, label + " md5", Quoted(entry.md5), Quoted(*listed[r].record.md5));
+    }
+    if (pairing.firstOutOfOrder >= 0) {
+        const auto& l = listed[static_cast<std::size_t>(pairing.firstOutOfOrder)];
+        log.Fault(package + "/" + l.doc, "order", "the order of the entries (videos, then pictures)",
+                  Quoted(l.record.file) + " listed after an entry that follows it");
+    }
+    if (!allRead) return;
+    for (std::size_t m = 0; m < media.size(); ++m)
+        if (!pairing.entryListed[m])
+            log.Fault(package + "/" + entries[media[m]].name, "policy record",
+                      "listed in " + Quoted(VideoPolicyFileFor(model.name)) + " or " +
+                          Quoted(PicturePolicyFileFor(model.name)),
+                      "not listed");
+}
+
+// "Package.xml" has one record per other entry, in order.
+void CheckManifest(const std::vector<EntryFacts>& entries, const std::string& package, CFaultLog& log) {
+    const EntryFacts* manifest = FirstNamed(entries, kManifestName);
+    if (!manifest) return;
+    const std::string where = package + "/" + kManifestName;
+    const std::string* text = DocumentText(*manifest, where, log);
+    CManifestReader records;
+    if (!text || !records.Read(*text, entries.size(), where, log)) return;
+
+    std::vector<std::size_t> others;
+    std::vector<std::string> otherNames, recordPaths;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].name == kManifestName) continue;
+        others.push_back(i);
+        otherNames.push_back(entries[i].name);
+    }
+    for (std::size_t r = 0; r < records.Count(); ++r) recordPaths.push_back(records.Record(r).Path());
+    const NamePairing pairing = PairByName(recordPaths, otherNames);
+    for (std::size_t r = 0; r < records.Count(); ++r) {
+        if (pairing.entryOfRecord[r] < 0) {
+            log.Fault(where, "record " + Quoted(recordPaths[r]), "an entry of the package", "no such entry");
+            continue;
+        }
+        CheckManifestRecord(records.Record(r), entries[others[static_cast<std::size_t>(pairing.entryOfRecord[r])]], where, log);
+    }
+    if (pairing.firstOutOfOrder >= 0)
+        log.Fault(where, "record order", "the order of the entries",
+                  Quoted(recordPaths[static_cast<std::size_t>(pairing.firstOutOfOrder)]) +
+                      " listed after an entry that follows it");
+    for (std::size_t o = 0; o < others.size(); ++o)
+        if (!pairing.entryListed[o]) log.Fault(where, "record of " + Quoted(otherNames[o]), "present", "missing");
+}
+
+}  // namespace
+
+void CompareLocalHeader(const ZipLocalHeader& local, const ZipCentralEntry& central, const std::string& where,
+                        CFaultLog& log) {
+    if (local.name != central.name) log.Fault(where, "local header name", Quoted(central.name), Quoted(local.name));
+    if (local.method != central.method)
+        log.Fault(where, "local header method", std::to_string(central.method), std::to_string(local.method));
+    if ((local.flags & 1) != (central.flags & 1))
+        log.Fault(where, "local header encryption flag", std::to_string(central.flags & 1), std::to_string(local.flags & 1));
+    if (!local.sizesKnown) return;
+    if (local.crc != central.crc) log.Fault(where, "local header CRC", CrcText(central.crc), CrcText(local.crc));
+    if (local.compressedSize != central.compressedSize)
+        log.Fault(where, "local header compressed size", std::to_string(central.compressedSize),
+                  std::to_string(local.compressedSize));
+    if (local.size != central.size)
+        log.Fault(where, "local header size", std::to_string(central.size), std::to_string(local.size));
+}
+
+PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
+                          const DeviceModel& model, CFaultLog& log) {
+    PackageCheck result;
+    const std::string package = entry.name;
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
+    CEntryReader reader(file, dataOffset, entry.compressedSize, entry.method);
+
+    std::string tail;
+    if (!ReadWhole(reader, entry, package, buffer.get(), result.facts, tail, log)) return result;
+
+    ZipDirectory directory;
+    std::uint64_t needed = 0;
+    std::string error;
+    const std::uint64_t tailStart = result.facts.size - tail.size();
+    if (!ParseZipDirectory(reinterpret_cast<const unsigned char*>(tail.data()), tail.size(), tailStart,
+                           result.facts.size, directory, needed, error)) {
+        if (error.empty())
+            log.Fault(package, "central directory", "at most " + std::to_string(kMaxPackageDirectory) + " bytes",
+                      "starts " + std::to_string(result.facts.size - needed) + " bytes before the end");
+        else
+            log.Fault(package, "zip structure", "a zip archive", error);
+        return result;
+    }
+    tail = std::string();
+    result.opened = true;
+
+    std::vector<EntryFacts> entries;
+    reader.Restart();
+    for (const auto& e : directory.entries) {
+        entries.push_back(NamedFacts(e.name));
+        const std::string where = package + "/" + e.name;
+        if (e.localOffset < reader.Position()) {
+            log.Fault(where, "offset", "after the previous entry's data",
+                      std::to_string(e.localOffset) + ", before " + std::to_string(reader.Position()));
+            continue;
+        }
+        if (!reader.Skip(e.localOffset - reader.Position()) ||
+            !ReadEntry(reader, e, where, buffer.get(), entries.back(), log)) {
+            if (reader.Failed()) log.Fault(package, "data", "a whole deflate stream", reader.FaultText());
+            break;
+        }
+    }
+    while (entries.size() < directory.entries.size()) entries.push_back(NamedFacts(directory.entries[entries.size()].name));
+
+    CheckLayout(entries, model, package, log);
+    std::vector<std::size_t> media;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name != kManifestName && !PolicyKindNamed(entries[i].name)) media.push_back(i);
+    CheckPolicies(entries, media, model, package, log);
+    CheckManifest(entries, package, log);
+
+    for (std::size_t i : media) {
+        EntryFacts facts = entries[i];
+        facts.content.reset();
+        result.media.push_back(std::move(facts));
+    }
+    log.Note(model.name + std::string(": ") + package + ": " + std::to_string(entries.size()) + " entries, " +
+             std::to_string(media.size()) + " media files, " + std::to_string(result.facts.size) + " bytes, MD5 " +
+             result.facts.md5);
+    return result;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reading the structure of a zip archive from its bytes: the end records, the central
+// directory and local headers. Pure functions over buffers; every length and offset
+// is checked against the bytes given, so hostile input yields an error text, never a
+// read outside the buffer.
+
+// One central directory record (64-bit fields already taken from a zip64 block).
+struct ZipCentralEntry {
+    std::string name;
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint16_t dosTime = 0;
+    std::uint16_t dosDate = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0;
+    std::uint64_t localOffset = 0;
+
+    bool Encrypted() const { return (flags & 1) != 0; }
+    bool HasDataDescriptor() const { return (flags & 8) != 0; }
+    // The byte the encryption header ends with: the CRC's top byte, or the time's
+    // when the sizes follow the data.
+    unsigned char CheckByte() const {
+        return static_cast<unsigned char>(HasDataDescriptor() ? dosTime >> 8 : crc >> 24);
+    }
+};
+
+struct ZipDirectory {
+    std::vector<ZipCentralEntry> entries;
+    std::uint64_t directoryOffset = 0;  // where the central directory starts
+    std::uint64_t directorySize = 0;
+};
+
+// The end records lie within this many bytes of an archive's end (the end record,
+// a comment of up to 64 KiB, the zip64 locator and end record).
+inline constexpr std::size_t kZipEndSearch = 22 + 0xFFFF + 20 + 56;
+
+// Parses the end records and the central directory. tail holds the archive's bytes
+// from tailStart to archiveSize (its end). When the directory starts before tailStart,
+// neededStart receives where it does and false is returned with an empty error.
+// Otherwise false means error names what is wrong.
+bool ParseZipDirectory(const unsigned char* tail, std::size_t tailSize, std::uint64_t tailStart,
+                       std::uint64_t archiveSize, ZipDirectory& out, std::uint64_t& neededStart,
+                       std::string& error);
+
+inline constexpr std::size_t kZipLocalHeaderSize = 30;
+
+struct ZipLocalHeader {
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint16_t dosTime = 0;
+    std::uint16_t dosDate = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0;
+    std::uint16_t nameLength = 0;
+    std::uint16_t extraLength = 0;
+    std::string name;
+    // False when the sizes are not in the header (they follow the data, or a zip64
+    // block that should hold them is missing).
+    bool sizesKnown = true;
+
+    std::uint64_t HeaderSize() const { return kZipLocalHeaderSize + nameLength + extraLength; }
+};
+
+// The fixed 30 bytes of a local header (signature checked). False with error set.
+bool ParseLocalHeaderStart(const unsigned char* p, ZipLocalHeader& out, std::string& error);
+// The name and extra field that follow (nameLength + extraLength bytes).
+void ParseLocalHeaderRest(const unsigned char* p, ZipLocalHeader& out);
+
+// Little-endian reads.
+inline std::uint16_t Le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t Le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::uint64_t Le64(const unsigned char* p) {
+    return static_cast<std::uint64_t>(Le32(p)) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32);
+}

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "archive/chunk_deflater.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Random(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (auto& b : out) b = static_cast<unsigned char>(rng());
+    return out;
+}
+
+// Raw pixels: a random row of sixteen levels repeated, as an uncompressed bitmap holds.
+Bytes Pixels(std::size_t n, unsigned seed) {
+    Bytes row = Random(4096, seed);
+    for (auto& b : row) b &= 0xf0;
+    Bytes out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = row[i % row.size()];
+    return out;
+}
+
+// Incompressible halves around a compressible middle.
+Bytes Mixed(std::size_t n, unsigned seed) {
+    Bytes out = Random(n, seed);
+    Bytes middle = Pixels(n / 2, seed + 1);
+    std::copy(middle.begin(), middle.end(), out.begin() + static_cast<long>(n / 4));
+    return out;
+}
+
+bool Inflate(const Bytes& packed, Bytes& out, std::size_t expected) {
+    z_stream s{};
+    if (inflateInit2(&s, -MAX_WBITS) != Z_OK) return false;
+    out.assign(expected + 16, 0);
+    s.next_in = const_cast<unsigned char*>(packed.data());
+    s.avail_in = static_cast<uInt>(packed.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    const int err = inflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    const bool whole = err == Z_STREAM_END && s.avail_in == 0;
+    inflateEnd(&s);
+    return whole;
+}
+
+std::size_t ZlibLevel6Size(const Bytes& data) {
+    z_stream s{};
+    deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&s, data.size()));
+    s.next_in = const_cast<unsigned char*>(data.data());
+    s.avail_in = static_cast<uInt>(data.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    deflate(&s, Z_FINISH);
+    const std::size_t n = s.total_out;
+    deflateEnd(&s);
+    return n;
+}
+
+struct Case {
+    const char* name;
+    std::size_t size;
+    Bytes (*make)(std::size_t, unsigned);
+    // The stream may be this much larger than zlib's one-pass level 6 (per mille).
+    int slackPerMille;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class ChunkDeflater : public ::testing::TestWithParam<Case> {};
+
+// The chunks concatenate into one stream that inflates to the input, never larger than
+// stored blocks and about as small as one zlib stream at level 6.
+TEST_P(ChunkDeflater, ChunksFormOneStreamAsSmallAsZlibs) {
+    const Case& c = GetParam();
+    const Bytes input = c.make(c.size, 42);
+    CChunkDeflater deflater;
+    Bytes packed;
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min(CChunkDeflater::kChunkSize, input.size() - at);
+        // A full last chunk is followed by an empty one, as a reader that learns of the
+        // end from a zero-length read does.
+        const bool last = n < CChunkDeflater::kChunkSize;
+        ASSERT_TRUE(deflater.Compress(input.data() + at, n, last, packed));
+        at += n;
+        if (!last && at == input.size()) {
+            ASSERT_TRUE(deflater.Compress(nullptr, 0, true, packed));
+        }
+    } while (at < input.size());
+
+    Bytes output;
+    ASSERT_TRUE(Inflate(packed, output, input.size()));
+    EXPECT_EQ(output, input);
+    const std::size_t chunks = input.size() / CChunkDeflater::kChunkSize + 1;
+    EXPECT_LE(packed.size(), CChunkDeflater::StoredSize(input.size()) + 5 * chunks);
+    EXPECT_LE(packed.size() * 1000, ZlibLevel6Size(input) * (1000 + c.slackPerMille) + 64 * 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ChunkDeflater,
+    ::testing::Values(Case{"Empty", 0, Random, 0}, Case{"OneByte", 1, Random, 0},
+                      Case{"SmallText", 1500, Pixels, 0}, Case{"RandomSmall", 20000, Random, 0},
+                      Case{"RandomSeveralChunks", 3 * CChunkDeflater::kChunkSize + 777, Random, 1},
+                      Case{"RandomExactChunks", 2 * CChunkDeflater::kChunkSize, Random, 1},
+                      Case{"PixelsSeveralChunks", 3 * CChunkDeflater::kChunkSize + 5, Pixels, 20},
+                      Case{"MixedSeveralChunks", 4 * CChunkDeflater::kChunkSize, Mixed, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChunkDeflaterStored, IncompressibleDataGoesOutAsStoredBlocks) {
+    const Bytes input = Random(200000, 7);
+    CChunkDeflater deflater;
+    Bytes packed;
+    ASSERT_TRUE(deflater.Compress(input.data(), input.size(), true, packed));
+    EXPECT_EQ(packed.size(), CChunkDeflater::StoredSize(input.size()));
+    EXPECT_EQ(packed[0], 0);  // a stored block, not the last
+    // The last block's header marks the end of the stream.
+    const std::size_t lastHeader = packed.size() - (input.size() % 65535) - 5;
+    EXPECT_EQ(packed[lastHeader], 1);
+}
+
+TEST(EntryNeedsZip64, OnlyWhereTheDataCanReachFourGiB) {
+    EXPECT_FALSE(EntryNeedsZip64(0, true));
+    EXPECT_FALSE(EntryNeedsZip64((std::uint64_t{1} << 31) + 5, true));
+    EXPECT_FALSE(EntryNeedsZip64(0xff000000u, false));
+    EXPECT_TRUE(EntryNeedsZip64(0xffffff00u, true));
+    EXPECT_TRUE(EntryNeedsZip64(std::uint64_t{5} << 30, false));
+}
+
+}  // namespace

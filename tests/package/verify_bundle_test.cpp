@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/bundle_kit.h"
+#include "support/temp_folder.h"
+#include "verify/verify_bundle.h"
+#include "verify/xml_parse.h"
+
+namespace {
+
+std::string Bytes(std::size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(size, '\0');
+    for (auto& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+kit::Bundle TwoListBundle() {
+    kit::Bundle b;
+    b.videos = {{"TavroVideo0.mp4", Bytes(3000, 1)}, {"TavroVideo1.avi", std::string(5000, 'v')}};
+    b.pictures = {{"TavroPicture0.png", Bytes(700, 2)}};
+    return b;
+}
+
+std::string AllLines(const VerifyReport& report) {
+    std::string text;
+    for (const auto& line : report.Lines()) text += line + "\n";
+    return text;
+}
+
+class VerifyTest : public ::testing::Test {
+protected:
+    VerifyReport Check(const std::string& bytes, const VerifyOptions& options = {}) {
+        return VerifyBundle(folder.Write("TavroUpdate.zip", bytes), options);
+    }
+    CTempFolder folder;
+};
+
+// Bundles as the devices want them, written by the kit in several shapes.
+struct GoodCase {
+    const char* name;
+    std::function<void(kit::Bundle&)> shape;
+};
+
+class GoodBundleTest : public VerifyTest, public ::testing::WithParamInterface<GoodCase> {};
+
+TEST_P(GoodBundleTest, PassesEveryCheck) {
+    kit::Bundle bundle = TwoListBundle();
+    GetParam().shape(bundle);
+    const VerifyReport report = Check(bundle.Build());
+    EXPECT_EQ(report.status, VerifyStatus::Good) << AllLines(report);
+    EXPECT_EQ(report.faultCount, 0u);
+    EXPECT_EQ(report.packagesRead, 3);
+    EXPECT_EQ(report.mediaFiles, bundle.videos.size() + bundle.pictures.size());
+    EXPECT_NE(report.Summary().find("good"), std::string::npos) << report.Summary();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, GoodBundleTest,
+    ::testing::Values(GoodCase{"BothLists", [](kit::Bundle&) {}},
+                      GoodCase{"VideosOnly", [](kit::Bundle& b) { b.pictures.clear(); }},
+                      GoodCase{"PicturesOnly", [](kit::Bundle& b) { b.videos.clear(); }},
+                      GoodCase{"EmptyMediaFile", [](kit::Bundle& b) { b.videos[1].second.clear(); }},
+                      GoodCase{"Zip64Fields", [](kit::Bundle& b) { b.zip64 = true; }},
+                      GoodCase{"StoredBundleEntries", [](kit::Bundle& b) { b.storeBundle = true; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One planted fault per check: the check must find it and name it in a fault line.
+struct PlantedFault {
+    const char* name;
+    std::function<void(kit::Bundle&)> plant;
+    std::function<void(std::string&)> damage;  // on the finished bundle's bytes
+    const char* line;                          // a fault line holds this
+    std::size_t maxFaults;                     // no cascade beyond this
+};
+
+class PlantedFaultTest : public VerifyTest, public ::testing::WithParamInterface<PlantedFault> {};
+
+TEST_P(PlantedFaultTest, IsFoundAndNamed) {
+    const PlantedFault& fault = GetParam();
+    kit::Bundle bundle = TwoListBundle();
+    if (fault.plant) fault.plant(bundle);
+    std::string bytes = bundle.Build();
+    if (fault.damage) fault.damage(bytes);
+    const VerifyReport report = Check(bytes);
+    ASSERT_EQ(report.status, VerifyStatus::Faults) << AllLines(report);
+    const bool named = std::any_of(report.faults.begin(), report.faults.end(),
+                                   [&](const VerifyFault& f) { return f.Line().find(fault.line) != std::string::npos; });
+    EXPECT_TRUE(named) << "no line holds: " << fault.line << "\n" << AllLines(report);
+    EXPECT_LE(report.faultCount, fault.maxFaults) << AllLines(report);
+}
+
+const char* kWrongMd5 = "00000000000000000000000000000000";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, PlantedFaultTest,
+    ::testing::Values(
+        PlantedFault{"ManifestMd5",
+                     [](kit::Bundle& b) {
+                         b.editManifest = [](const std::string& model, std::string& manifest) {
+                             if (model == "dqk1800s2.0a")
+                                 kit::ReplaceFirst(manifest, kit::Md5Upper(std::string(5000, 'v')), kWrongMd5);
+                         };
+                     },
+                     nullptr,
+                     "dqk1800s2.0a: dqk1800s2.0aupdate1.0.0.zip/Package.xml: record \"TavroVideo1.avi\" MD5: "
+                     "expected \"",
+                     1},
+        PlantedFault{"PolicyMd5",
+                     [](kit::Bundle& b) {
+                         b.editEntries = [](const std::string& model, std::vector<kit::Entry>& entries) {
+                             if (model == "dqk2600qsx3.0")
+                                 kit::ReplaceFirst(entries[1].data, kit::Md5Upper(Bytes(700, 2)), kWrongMd5);
+                         };
+                     },
+                     nullptr,
+                     "dqk2600qsx3.0: dqk2600qsx3.0update1.0.0.zip/picture_policy.config: file \"TavroPicture0.png\" "
+                     "md5: expected",
+                     1},
+        PlantedFault{"DescriptorMd5",
+                     [](kit::Bundle& b) {
+                         b.editDescriptor = [](const std::string& model, std::string& d) {
+                             if (model == "dqk1800s2.0b") kit::ReplaceFirst(d, "\nMD5=", "\nMD5=0");
+                         };
+                     },
+                     nullptr, "dqk1800s2.0b: dqk1800s2.0b.config: MD5: expected \"", 1},
+        PlantedFault{"DescriptorSize",
+                     [](kit::Bundle& b) {
+                         b.editDescriptor = [](const std::string& model, std::string& d) {
+                             if (model == "dqk2600qsx3.0") kit::ReplaceFirst(d, "\nSize=", "\nSize=1");
+                         };
+                     },
+                     nullptr, "dqk2600qsx3.0: dqk2600qsx3.0.config: Size: expected \"", 1},
+        PlantedFault{"SealUnderAnotherKey", [](kit::Bundle& b) { b.sealKey = "0123456789abcdef"; }, nullptr,
+                     "dqk1800s2.0a: dqk1800s2.0a.config: PassWord: expected the package password sealed under the "
+                     "packaging key, found a seal that opens to",
+                     3},
+        PlantedFault{"PackageUnderAnotherPassword",
+                     [](kit::Bundle& b) { b.passwords["dqk1800s2.0b"] = "qovmx"; }, nullptr,
+                     "dqk1800s2.0b: dqk1800s2.0bupdate1.0.0.zip/Policy2.xml: password: expected opens with the "
+                     "package password",
+                     20},
+        PlantedFault{"MissingDescriptor",
+                     [](kit::Bundle& b) {
+                         b.editBundle = [](std::vector<kit::Entry>& entries) { entries.pop_back(); };
+                     },
+                     nullptr, "dqk2600qsx3.0: dqk2600qsx3.0.config: entry: expected present in the bundle, found missing",
+                     2},
+        PlantedFault{"FlippedCipherByte",
+                     [](kit::Bundle& b) {
+                         b.editPackageBytes = [](const std::string& model, std::string& bytes,
+                                                 const std::map<std::string, kit::Placement>& at) {
+                             if (model == "dqk1800s2.0a") bytes[at.at("TavroPicture0.png").dataOffset + 100] ^= 0x10;
+                         };
+                     },
+                     nullptr, "dqk1800s2.0a: dqk1800s2.0aupdate1.0.0.zip/TavroPicture0.png: CRC: expected", 1},
+        PlantedFault{"EntryTheManifestDoesNotList",
+                     [](kit::Bundle& b) {
+                         b.editPackage = [](const std::string& model, std::vector<kit::Entry>& entries) {
+                             if (model == "dqk1800s2.0b") entries.insert(entries.end() - 1, {"notes.txt", "hello"});
+                         };
+                     },
+                     nullptr,
+                     "dqk1800s2.0b: dqk1800s2.0bupdate1.0.0.zip/Package.xml: record of \"notes.txt\": expected "
+                     "present, found missing",
+                     4},
+        PlantedFault{"TruncatedBundle", nullptr, [](std::string& bytes) { bytes.resize(bytes.size() - 30); },
+                     "bundle: TavroUpdate.zip: zip structure: expected a zip archive", 1},
+        PlantedFault{"BundleEntriesOutOfOrder",
+                     [](kit::Bundle& b) {
+                         b.editBundle = [](std::vector<kit::Entry>& e) { std::swap(e[0], e[1]); };
+                     },
+                     nullptr, "bundle: TavroUpdate.zip: entries: expected 6: dqk1800s2.0aupdate1.0.0.zip", 1},
+        PlantedFault{"PackagesCarryOtherMedia",
+                     [](kit::Bundle& b) {
+                         b.editEntries = [](const std::string& model, std::vector<kit::Entry>& entries) {
+                             if (model != "dqk2600qsx3.0") return;
+                             // Consistent in itself: documents and manifest match the other bytes.
+                             kit::Bundle::Media videos{{"TavroVideo0.mp4", Bytes(3000, 9)},
+                                                       {"TavroVideo1.avi", std::string(5000, 'v')}};
+                             entries[0].data = kit::PolicyDocument(*PolicyKindNamed("media_policy.config"), videos);
+                             entries[2].data = videos[0].second;
+                         };
+                     },
+                     nullptr,
+                     "dqk2600qsx3.0: dqk2600qsx3.0update1.0.0.zip/TavroVideo0.mp4: content MD5: expected the media "
+                     "of dqk1800s2.0a",
+                     1},
+        PlantedFault{"DescriptorKeysOutOfOrder",
+                     [](kit::Bundle& b) {
+                         b.editDescriptor = [](const std::string& model, std::string& d) {
+                             if (model == "dqk1800s2.0a") kit::ReplaceFirst(d, "Version=1.0.0\nVendor=TAVRO\n",
+                                                                            "Vendor=TAVRO\nVersion=1.0.0\n");
+                         };
+                     },
+                     nullptr, "dqk1800s2.0a: dqk1800s2.0a.config: key order: expected PassWord Len", 1},
+        PlantedFault{"PolicyIdOutOfSequence",
+                     [](kit::Bundle& b) {
+                         b.editEntries = [](const std::string& model, std::vector<kit::Entry>& entries) {
+                             if (model == "dqk1800s2.0a") kit::ReplaceFirst(entries[0].data, "id=\"100001\"", "id=\"100002\"");
+                         };
+                     },
+                     nullptr,
+                     "dqk1800s2.0a: dqk1800s2.0aupdate1.0.0.zip/Policy2.xml: file \"TavroVideo1.avi\" id: expected "
+                     "\"100001\", found \"100002\"",
+                     1},
+        PlantedFault{"PolicyDocumentOfAnotherModel",
+                     [](kit::Bundle& b) {
+                         b.editEntries = [](const std::string& model, std::vector<kit::Entry>& entries) {
+                             if (model == "dqk2600qsx3.0") entries[0].name = "Policy2.xml";
+                         };
+                     },
+                     nullptr,
+                     "dqk2600qsx3.0: dqk2600qsx3.0update1.0.0.zip/Policy2.xml: policy document: expected "
+                     "\"media_policy.config\"",
+                     6},
+        PlantedFault{"ManifestNotWellFormed",
+                     [](kit::Bundle& b) {
+                         b.editManifest = [](const std::string& model, std::string& m) {
+                             if (model == "dqk1800s2.0a") kit::ReplaceFirst(m, " />\n<File", " >\n<File");
+                         };
+                     },
+                     nullptr, "dqk1800s2.0a: dqk1800s2.0aupdate1.0.0.zip/Package.xml: XML: expected a well-formed", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VerifyTest, FileThatCannotBeReadIsUnreadableNotFaulty) {
+    for (const std::string& path : {folder.Path("missing.zip"), folder.Path()}) {
+        const VerifyReport report = VerifyBundle(path);
+        EXPECT_EQ(report.status, VerifyStatus::Unreadable) << path;
+        EXPECT_FALSE(report.reason.empty());
+        EXPECT_NE(report.Summary().find("cannot be read"), std::string::npos);
+    }
+}
+
+// Damaged input of every kind ends in faults, never in a crash, a hang or "good".
+TEST_F(VerifyTest, EveryTruncationIsAFault) {
+    const std::string bytes = TwoListBundle().Build();
+    const std::string path = folder.Path("cut.zip");
+    for (std::size_t size = 0; size < bytes.size(); size += size < 200 || bytes.size() - size < 300 ? 1 : 97) {
+        WriteAll(path, bytes.substr(0, size));
+        const VerifyReport report = VerifyBundle(path);
+        ASSERT_EQ(report.status, VerifyStatus::Faults) << "cut at " << size;
+    }
+}
+
+TEST_F(VerifyTest, FlippedBytesNeverCrashAndDataFlipsAreFound) {
+    for (bool zip64 : {false, true}) {
+        kit::Bundle bundle = TwoListBundle();
+        bundle.zip64 = zip64;
+        const std::string bytes = bundle.Build();
+        const std::string path = folder.Path("flip.zip");
+        std::mt19937 rng(42);
+        for (int round = 0; round < 80; ++round) {
+            std::string damaged = bytes;
+            const std::size_t at = rng() % damaged.size();
+            damaged[at] = static_cast<char>(damaged[at] ^ (1u << (rng() % 8)));
+            WriteAll(path, damaged);
+            const VerifyReport report = VerifyBundle(path);
+            ASSERT_NE(report.status, VerifyStatus::Unreadable) << "flip at " << at;
+        }
+        // A flip inside any entry's stored data always shows.
+        std::map<std::string, kit::Placement> placements;
+        const std::string again = bundle.Build(&placements);
+        for (const auto& [name, place] : placements) {
+            for (std::size_t i = 0; i < place.storedSize; i += 1 + place.storedSize / 7) {
+                std::string damaged = again;
+                damaged[place.dataOffset + i] = static_cast<char>(damaged[place.dataOffset + i] ^ 0x04);
+                WriteAll(path, damaged);
+                EXPECT_EQ(VerifyBundle(path).status, VerifyStatus::Faults) << name << " + " << i;
+            }
+        }
+    }
+}
+
+TEST_F(VerifyTest, HostileDocumentsAreRefusedWithoutExhaustingStackOrMemory) {
+    kit::Bundle bundle = TwoListBundle();
+    bundle.editManifest = [](const std::string& model, std::string& manifest) {
+        if (model != "dqk1800s2.0b") return;
+        for (int i = 0; i < 200000; ++i) manifest += "<a>";
+    };
+    bundle.editEntries = [](const std::string& model, std::vector<kit::Entry>& entries) {
+        if (model == "dqk1800s2.0a") entries[0].data = std::string(3000000, '<');
+    };
+    const VerifyReport report = Check(bundle.Build());
+    EXPECT_EQ(report.status, VerifyStatus::Faults);
+    const std::string text = AllLines(report);
+    for (const char* line : {"dqk1800s2.0bupdate1.0.0.zip/Package.xml: XML: expected a well-formed document, found not "
+                             "well formed: more than",
+                             "dqk1800s2.0aupdate1.0.0.zip/Policy2.xml: XML: expected a well-formed document, found not "
+                             "well formed: a tag that does not end"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST(XmlParseTest, RefusesDeepNestingUnquotedValuesAndNulBytes) {
+    struct Case {
+        std::string text;
+        const char* problem;
+    };
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    const Case cases[] = {
+        {deep, "nested more than 32 deep"},
+        {"<a b=x\"><c><d/></c></a>", "an attribute value without quotes"},
+        {std::string("<a>\0</a>", 8), "a NUL byte"},
+        {"<a><!-- open", "markup that does not end"},
+        {"<a" + [] {
+             std::string many;
+             for (int i = 0; i < 100000; ++i) many += " a" + std::to_string(i) + "=\"1\"";
+             return many;
+         }() + "/>",
+         "more than 64 attributes"},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        std::string problem;
+        EXPECT_FALSE(ParseXmlGuarded(c.text, 1000000, doc, problem)) << c.text.substr(0, 20);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    TiXmlDocument doc;
+    std::string problem;
+    EXPECT_TRUE(ParseXmlGuarded("<?xml version=\"1.0\" ?>\n<a x=\"1>2\" y = '3'><b/><!-- c --></a>\n", 3, doc, problem))
+        << problem;
+}
+
+TEST_F(VerifyTest, EntryThatInflatesBeyondItsSizeIsStopped) {
+    // A package whose directory claims 10 bytes for an entry of 8 MiB of zeros.
+    kit::Bundle bundle = TwoListBundle();
+    bundle.editPackageBytes = [](const std::string& model, std::string& bytes, const std::map<std::string, kit::Placement>&) {
+        if (model != "dqk1800s2.0a") return;
+        std::vector<kit::Entry> entries{{"Policy2.xml", std::string(8u << 20, '\0')}};
+        bytes = kit::Zip(entries, kPackagePassword);
+        // The size fields of the local header and the central directory record.
+        const auto central = bytes.find(std::string("PK\x01\x02", 4));
+        bytes.replace(22, 4, std::string("\x0a\0\0\0", 4));
+        bytes.replace(central + 24, 4, std::string("\x0a\0\0\0", 4));
+    };
+    const VerifyReport report = Check(bundle.Build());
+    const std::string text = AllLines(report);
+    EXPECT_NE(text.find("dqk1800s2.0aupdate1.0.0.zip/Policy2.xml: size: expected 10 bytes, found more than 10 bytes"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(VerifyTest, BundleUnderATemporaryNameIsReportedByItsName) {
+    std::string bytes = TwoListBundle().Build();
+    bytes.resize(bytes.size() - 1);
+    VerifyOptions options;
+    options.name = "/work/TavroUpdate.zip";
+    const VerifyReport report = VerifyBundle(folder.Write("TavroUpdate.zip.tmp", bytes), options);
+    ASSERT_EQ(report.faults.size(), 1u);
+    EXPECT_EQ(report.faults[0].entry, "TavroUpdate.zip");
+    EXPECT_EQ(report.Summary(), "/work/TavroUpdate.zip: 1 fault");
+}
+
+TEST_F(VerifyTest, CancelStopsTheCheck) {
+    std::atomic<bool> cancel{true};
+    VerifyOptions options;
+    options.cancel = &cancel;
+    EXPECT_EQ(Check(TwoListBundle().Build(), options).status, VerifyStatus::Cancelled);
+}
+
+TEST_F(VerifyTest, ProgressRisesToTheTotal) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
+    VerifyOptions options;
+    options.threads = 2;
+    options.progress = [&](std::uint64_t done, std::uint64_t total) { seen.emplace_back(done, total); };
+    EXPECT_EQ(Check(TwoListBundle().Build(), options).status, VerifyStatus::Good);
+    ASSERT_FALSE(seen.empty());
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].first, seen[i - 1].first);
+    for (const auto& [done, total] : seen) EXPECT_LE(done, total);
+}
+
+TEST(VerifyReportTest, LinesAreOneLineEachAndQuietKeepsFaultsAndSummary) {
+    VerifyReport report;
+    report.path = "x.zip";
+    report.AddNote("a note");
+    report.AddFault({"m", "e\nf", "field", Quoted("a\"b\n"), "c"});
+    EXPECT_EQ(report.faults[0].Line(), "m: e\\x0Af: field: expected \"a\\\"b\\x0A\", found c");
+    EXPECT_EQ(report.Lines(true), (std::vector<std::string>{report.faults[0].Line(), "x.zip: 1 fault"}));
+    EXPECT_EQ(report.Lines(false).size(), 3u);
+}
+
+}  // namespace
