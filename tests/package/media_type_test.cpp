@@ -11,7 +11,7 @@ namespace {
 
 struct TypeCase {
     const char* path;
-    MediaKind kind;
+    MediaPanel panel;
 };
 void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.path; }
 
@@ -21,9 +21,9 @@ class MediaType : public ::testing::TestWithParam<TypeCase> {};
 // the panel whose filter names its extension, and refused by the other one.
 TEST_P(MediaType, DecidesTheListAndTheDialogFollowsIt) {
     const TypeCase& c = GetParam();
-    EXPECT_EQ(MediaKindOf(c.path), c.kind);
-    EXPECT_EQ(BelongsToList(c.path, CPackagerDlg::kVideoFilter), c.kind == MediaKind::Video);
-    EXPECT_EQ(BelongsToList(c.path, CPackagerDlg::kPictureFilter), c.kind == MediaKind::Picture);
+    EXPECT_EQ(PanelFor(c.path), c.panel);
+    EXPECT_EQ(BelongsToList(c.path, CPackagerDlg::kVideoFilter), c.panel == MediaPanel::Videos);
+    EXPECT_EQ(BelongsToList(c.path, CPackagerDlg::kPictureFilter), c.panel == MediaPanel::Pictures);
 
     CRecordingWindow window;
     CPackagerDlg dlg(window);
@@ -31,24 +31,24 @@ TEST_P(MediaType, DecidesTheListAndTheDialogFollowsIt) {
     window.ScriptChoice({c.path});
     dlg.OnAddVideo();
     dlg.OnAddPicture();
-    EXPECT_EQ(dlg.VideoList().GetItemCount(), c.kind == MediaKind::Video ? 1 : 0);
-    EXPECT_EQ(dlg.PictureList().GetItemCount(), c.kind == MediaKind::Picture ? 1 : 0);
-    EXPECT_EQ(window.Messages().size(), c.kind == MediaKind::None ? 2u : 1u);
+    EXPECT_EQ(dlg.VideoList().GetItemCount(), c.panel == MediaPanel::Videos ? 1 : 0);
+    EXPECT_EQ(dlg.PictureList().GetItemCount(), c.panel == MediaPanel::Pictures ? 1 : 0);
+    EXPECT_EQ(window.Messages().size(), c.panel == MediaPanel::None ? 2u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, MediaType,
-    ::testing::Values(TypeCase{"/m/intro.mp4", MediaKind::Video},
-                      TypeCase{"/m/LOOP.Mkv", MediaKind::Video},
-                      TypeCase{"/m/trail.wmv.", MediaKind::Video},      // empty pieces dropped
-                      TypeCase{"/m/x..flv", MediaKind::Video},
-                      TypeCase{"/m/.mp4", MediaKind::None},             // a name, no extension
-                      TypeCase{"/m/clips.mp4/readme", MediaKind::None}, // the folder's dot
-                      TypeCase{"/m/intro.mp4.txt", MediaKind::None},
-                      TypeCase{"/m/logo.PNG", MediaKind::Picture},
-                      TypeCase{"/m/scan.tif", MediaKind::Picture},
-                      TypeCase{"/m/scan.tiff", MediaKind::None},
-                      TypeCase{"/m/noext", MediaKind::None}));
+    ::testing::Values(TypeCase{"/m/intro.mp4", MediaPanel::Videos},
+                      TypeCase{"/m/LOOP.Mkv", MediaPanel::Videos},
+                      TypeCase{"/m/trail.wmv.", MediaPanel::Videos},      // empty pieces dropped
+                      TypeCase{"/m/x..flv", MediaPanel::Videos},
+                      TypeCase{"/m/.mp4", MediaPanel::None},             // a name, no extension
+                      TypeCase{"/m/clips.mp4/readme", MediaPanel::None}, // the folder's dot
+                      TypeCase{"/m/intro.mp4.txt", MediaPanel::None},
+                      TypeCase{"/m/logo.PNG", MediaPanel::Pictures},
+                      TypeCase{"/m/scan.tif", MediaPanel::Pictures},
+                      TypeCase{"/m/scan.tiff", MediaPanel::None},
+                      TypeCase{"/m/noext", MediaPanel::None}));
 
 TEST(MediaTypeMessages, DialogRefusalSaysWhichFileAndWhy) {
     CRecordingWindow window;

@@ -72,10 +72,10 @@ int Parse(int argc, char** argv, PackArgs& args) {
         } else if (options && word.size() > 1 && word[0] == '-') {
             return UsageError("unknown option " + word);
         } else {
-            const MediaKind kind = MediaKindOf(word);
-            if (kind == MediaKind::Video)
+            const MediaPanel panel = PanelFor(word);
+            if (panel == MediaPanel::Videos)
                 args.media.push_back({ListKind::Video, word});
-            else if (kind == MediaKind::Picture)
+            else if (panel == MediaPanel::Pictures)
                 args.media.push_back({ListKind::Picture, word});
             else
                 return UsageError(word + ": not a video or picture file (name it with --video or --picture)");

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/filter_text.h"
-#include "dialog/media_name.h"
+#include "dialog/media_type.h"
 #include "dialog/packager_dlg.h"
 #include "dialog/window_layer.h"
 #include "pack_command.h"
@@ -36,10 +35,10 @@ int Parse(int argc, char** argv, std::vector<ProbeRequest>& files, bool& help) {
             return UsageError("unknown option " + word);
         } else {
             // A bare file goes by its extension, as `pack` takes it.
-            const std::string extension = ExtensionOf(word);
-            if (FilterNamesExtension(CPackagerDlg::kVideoFilter, extension))
+            const MediaPanel panel = PanelFor(word);
+            if (panel == MediaPanel::Videos)
                 files.push_back({word, MediaKind::Video});
-            else if (FilterNamesExtension(CPackagerDlg::kPictureFilter, extension))
+            else if (panel == MediaPanel::Pictures)
                 files.push_back({word, MediaKind::Picture});
             else
                 return UsageError(word + ": not a video or picture file (name it with --video or --picture)");

@@ -8,8 +8,8 @@ bool BelongsToList(const std::string& path, const std::string& filter) {
     return FilterNamesExtension(filter, ExtensionOf(path));
 }
 
-MediaKind MediaKindOf(const std::string& path) {
-    if (BelongsToList(path, CPackagerDlg::kVideoFilter)) return MediaKind::Video;
-    if (BelongsToList(path, CPackagerDlg::kPictureFilter)) return MediaKind::Picture;
-    return MediaKind::None;
+MediaPanel PanelFor(const std::string& path) {
+    if (BelongsToList(path, CPackagerDlg::kVideoFilter)) return MediaPanel::Videos;
+    if (BelongsToList(path, CPackagerDlg::kPictureFilter)) return MediaPanel::Pictures;
+    return MediaPanel::None;
 }

@@ -6,7 +6,7 @@
 // on a panel and the command line's bare files: the file name's extension, as the
 // generated names take it (ExtensionOf), is one the panel's filter names, in any
 // letter case. A name without an extension belongs to no list.
-enum class MediaKind { None, Video, Picture };
+enum class MediaPanel { None, Videos, Pictures };
 
 bool BelongsToList(const std::string& path, const std::string& filter);
-MediaKind MediaKindOf(const std::string& path);
+MediaPanel PanelFor(const std::string& path);
