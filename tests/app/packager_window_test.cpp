@@ -228,6 +228,7 @@ private slots:
     void typeRuleAgreesForDialogDropAndCommandLine();
     void workingFolderChosenAndRemembered();
     void qtSpeaksTheOperatorsLanguage();
+    void verifiesABundleOffTheWindowThread();
 };
 
 void PackagerWindowTest::freshWindow() {
@@ -255,7 +256,8 @@ void PackagerWindowTest::freshWindow() {
         {"addVideo", "添加视频(&V)"}, {"deleteVideo", "删除视频(&D)"},
         {"deleteAllVideos", "删除所有视频(&C)"}, {"addPicture", "添加图片(&P)"},
         {"deletePicture", "删除图片(&R)"}, {"deleteAllPictures", "删除所有图片(&E)"},
-        {"pack", "打包"}, {"changeWorkDir", "更改…"}, {"about", "关于 Reelcrate(&A)..."}};
+        {"pack", "打包"}, {"verify", "校验媒体包…"}, {"changeWorkDir", "更改…"},
+        {"about", "关于 Reelcrate(&A)..."}};
     for (const auto& [name, text] : buttons) {
         QCOMPARE(f.Find(name)->text(), QString::fromUtf8(text));
         QVERIFY(!f.Find(name)->isDefault());
@@ -585,7 +587,7 @@ void PackagerWindowTest::controlsOffAndCancelDuringABuild() {
     QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("取消"));
     QVERIFY(f.Find("pack")->isEnabled());
     for (const char* name : {"addVideo", "deleteVideo", "deleteAllVideos", "addPicture", "deletePicture",
-                             "deleteAllPictures", "changeWorkDir"})
+                             "deleteAllPictures", "changeWorkDir", "verify"})
         QVERIFY2(!f.Find(name)->isEnabled(), name);
     QVERIFY(f.Find("about")->isEnabled());
     // The Delete key and drops are off too, without a word.
@@ -897,6 +899,74 @@ void PackagerWindowTest::qtSpeaksTheOperatorsLanguage() {
     // The window's own texts stay as they are.
     Fixture f;
     QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("打包"));
+}
+
+void PackagerWindowTest::verifiesABundleOffTheWindowThread() {
+    QTemporaryDir media, work;
+    const QDir folder(media.path());
+    Fixture f;
+    QVERIFY(f.window.SetWorkDir(QFile::encodeName(work.path()).toStdString()));
+    f.script << QStringList{MakeFile(folder, "intro.mp4", 200000)} << QStringList{MakeFile(folder, "logo.png", 300)};
+    f.Click("addVideo");
+    f.Click("addPicture");
+    f.Click("pack");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
+    const QString bundle = QDir(work.path()).filePath("TavroUpdate.zip");
+    QVERIFY(QFileInfo(bundle).isFile());
+
+    QList<SeenBox> boxes;
+    QString detailed;
+    f.window.SetBoxPresenter([&](QMessageBox& box) {
+        boxes << Look(box);
+        detailed = box.detailedText();
+    });
+    QStringList offered;
+    QString answer;
+    f.window.SetBundleChooser([&](const QString& suggested) {
+        offered << suggested;
+        return answer.isEmpty() ? suggested : answer;
+    });
+    auto verify = [&] {
+        f.Click("verify");
+        // The click returns at once; the check reports back later.
+        QVERIFY(f.window.Verifying());
+        QCOMPARE(f.Find("verify")->text(), QString::fromUtf8("停止校验"));
+        QVERIFY(!f.Find("pack")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window.Verifying(), 60000);
+        QCOMPARE(f.Find("verify")->text(), QString::fromUtf8("校验媒体包…"));
+        QVERIFY(f.Find("pack")->isEnabled());
+        QVERIFY(f.Progress()->isHidden());
+    };
+
+    verify();
+    QCOMPARE(offered, QStringList{bundle});  // the working folder's bundle first
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Information);
+    QVERIFY(boxes[0].text.startsWith(QString::fromUtf8("媒体包校验通过")));
+    QVERIFY2(boxes[0].informative.contains("good"), qPrintable(boxes[0].informative));
+    QVERIFY2(detailed.contains("describes its package"), qPrintable(detailed));  // every line
+
+    // A flipped byte inside the first package: faults, named.
+    {
+        QFile file(bundle);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() / 4);
+        char byte = 0;
+        QVERIFY(file.getChar(&byte));
+        file.seek(file.size() / 4);
+        QVERIFY(file.putChar(static_cast<char>(byte ^ 0x5A)));
+    }
+    verify();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].icon, QMessageBox::Warning);
+    QVERIFY2(boxes[1].text.contains(QString::fromUtf8("处错误")), qPrintable(boxes[1].text));
+    QVERIFY(boxes[1].informative.contains("expected"));
+
+    answer = QDir(work.path()).filePath("nothing.zip");
+    verify();
+    QCOMPARE(boxes.size(), 3);
+    QCOMPARE(boxes[2].text, QString::fromUtf8("无法读取媒体包。"));
+    QVERIFY(boxes[2].informative.contains("nothing.zip"));
 }
 
 QTEST_MAIN(PackagerWindowTest)

@@ -84,3 +84,42 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, cons
     FitTitle(box);
     return openFolder;
 }
+
+void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
+    box.setTextFormat(Qt::PlainText);
+    QStringList details;
+    switch (report.status) {
+        case VerifyStatus::Good:
+            box.setIcon(QMessageBox::Information);
+            box.setText(QString::fromUtf8("媒体包校验通过：设备所读的内容全部正确。"));
+            break;
+        case VerifyStatus::Faults: {
+            box.setIcon(QMessageBox::Warning);
+            box.setText(QString::fromUtf8("媒体包有 %1 处错误，请勿发给设备。").arg(report.faultCount));
+            constexpr std::size_t kShown = 10;
+            for (std::size_t i = 0; i < report.faults.size() && i < kShown; ++i)
+                details << QString::fromStdString(report.faults[i].Line());
+            if (report.faultCount > kShown) details << QString::fromUtf8("……");
+            break;
+        }
+        case VerifyStatus::Unreadable:
+            box.setIcon(QMessageBox::Warning);
+            box.setText(QString::fromUtf8("无法读取媒体包。"));
+            break;
+        case VerifyStatus::Cancelled:
+            box.setIcon(QMessageBox::Information);
+            box.setText(QString::fromUtf8("校验已取消。"));
+            break;
+    }
+    details << QString::fromStdString(report.Summary());
+    SetPlainInformativeText(box, details.join('\n'));
+    if (report.status != VerifyStatus::Cancelled) {
+        QStringList lines;
+        for (const std::string& line : report.Lines()) lines << QString::fromStdString(line);
+        box.setDetailedText(lines.join('\n'));
+    }
+    QAbstractButton* ok = box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(ok));
+    box.setEscapeButton(ok);
+    FitTitle(box);
+}

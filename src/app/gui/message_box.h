@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "job/job_types.h"
+#include "verify/verify_report.h"
 
 // Makes the box wide enough that a window manager shows its title whole, however
 // short the text.
@@ -19,6 +20,10 @@ void SetPlainInformativeText(QMessageBox& box, const QString& text);
 // that opens its folder, returned (nullptr otherwise).
 QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, const QStringList& texts,
                                  bool earlierBundleKept);
+
+// The report of a bundle check: a headline, the first faults and the summary, and
+// every line of the report behind the details button.
+void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report);
 
 // The size of a file for people: "12.3 MB（12,345,678 字节）".
 QString SizeText(quint64 bytes);

@@ -37,6 +37,7 @@
 #include "media_list_view.h"
 #include "message_box.h"
 #include "status_line.h"
+#include "verify/verify_bundle.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_changeDir->setToolTip(QString::fromUtf8("选择 TavroUpdate.zip 写入的工作目录"));
     connect(m_changeDir, &QPushButton::clicked, this, &CPackagerWindow::ChangeWorkDir);
     auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(10);
     folderRow->addWidget(m_workDir);
     folderRow->addWidget(m_changeDir);
     folderRow->addStretch(1);
@@ -122,6 +124,13 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_pack = MakeButton(kPackText, "pack", this);
     m_pack->setMinimumWidth(m_pack->fontMetrics().horizontalAdvance(m_pack->text()) + 64);
     connect(m_pack, &QPushButton::clicked, this, &CPackagerWindow::OnPackClicked);
+    m_verify = MakeButton(kVerifyText, "verify", this);
+    m_verify->setToolTip(QString::fromUtf8("按设备读取的方式检查一个媒体包"));
+    connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
+    auto* actionRow = new QHBoxLayout;
+    actionRow->setSpacing(12);
+    actionRow->addWidget(m_pack);
+    actionRow->addWidget(m_verify);
 
     auto* about = MakeButton(kAboutEntry, "about", this);
     about->setFlat(true);
@@ -133,7 +142,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     // Pack button centred; the working folder to its left, About to its right.
     auto* bottom = new QGridLayout;
     bottom->addLayout(folderRow, 0, 0);
-    bottom->addWidget(m_pack, 0, 1, Qt::AlignCenter);
+    bottom->addLayout(actionRow, 0, 1, Qt::AlignCenter);
     bottom->addWidget(about, 0, 2, Qt::AlignRight);
     bottom->setColumnStretch(0, 1);
     bottom->setColumnStretch(2, 1);
@@ -166,6 +175,7 @@ CPackagerWindow::~CPackagerWindow() {
         m_collecting = false;
         m_progressHook = nullptr;
     }
+    if (m_verifying) EndVerify();
     // Normally no job runs here (closing waits for it). If one does, stop it and keep
     // answering its messages until it has ended, so that joining it cannot deadlock.
     m_dlg->CancelJob();
@@ -414,6 +424,7 @@ void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
     for (QPushButton* button : m_listButtons) button->setEnabled(!running);
     m_changeDir->setEnabled(!running);
+    m_verify->setEnabled(!running);
     m_video.view->SetEditable(!running);
     m_picture.view->SetEditable(!running);
     m_pack->setText(QString::fromUtf8(running ? kCancelText : kPackText));
@@ -468,6 +479,97 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
         const QString bundleFolder = QFileInfo(FromBytes(outcome.result.bundlePath)).absolutePath();
         QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder));
     }
+}
+
+void CPackagerWindow::OnVerifyClicked() {
+    if (m_verifying) {
+        m_verifyCancel = true;
+        m_verify->setEnabled(false);
+        m_status->SetTexts({}, QString::fromUtf8("正在停止校验……"));
+        return;
+    }
+    if (m_running) return;
+    const QString suggested = QDir(FolderOf(m_dlg->WorkDir())).filePath(QString::fromUtf8(kBundleName));
+    const QString bundle =
+        m_bundleChooser ? m_bundleChooser(suggested)
+                        : QFileDialog::getOpenFileName(this, QString::fromUtf8("选择要校验的媒体包"), suggested,
+                                                       QString::fromUtf8("媒体包 (*.zip);;所有文件 (*)"));
+    if (!bundle.isEmpty()) StartVerify(bundle);
+}
+
+void CPackagerWindow::StartVerify(const QString& bundle) {
+    StopVerifier();  // collects the thread of the last check, which has ended
+    m_verifyCancel = false;
+    m_verifyPath = bundle;
+    const std::string path = ToBytes(bundle);
+    try {
+        m_verifier = std::thread([this, path] {
+            VerifyOptions options;
+            options.cancel = &m_verifyCancel;
+            // A few reports a second are enough for the bar.
+            auto last = std::chrono::steady_clock::time_point{};
+            options.progress = [this, last](std::uint64_t done, std::uint64_t total) mutable {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - last < std::chrono::milliseconds(100) && done < total) return;
+                last = now;
+                QMetaObject::invokeMethod(this, [this, done, total] { ApplyVerifyProgress(done, total); },
+                                          Qt::QueuedConnection);
+            };
+            VerifyReport report = VerifyBundle(path, options);
+            QMetaObject::invokeMethod(this, [this, report = std::move(report)] { OnVerifyFinished(report); },
+                                      Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        PresentMessage(QString::fromUtf8("无法开始校验：系统资源不足"));
+        return;
+    }
+    m_verifying = true;
+    m_verifyClock.start();
+    m_verify->setText(QString::fromUtf8(kStopVerifyText));
+    m_pack->setEnabled(false);
+    ApplyProgress(1);
+    m_status->SetTexts({}, QString::fromUtf8("校验媒体包：") + QFileInfo(bundle).fileName());
+    m_status->setToolTip(bundle);
+}
+
+void CPackagerWindow::ApplyVerifyProgress(std::uint64_t done, std::uint64_t total) {
+    if (!m_verifying || m_verifyCancel) return;
+    JobProgress progress;
+    progress.step = "校验媒体包";
+    progress.file = ToBytes(m_verifyPath);
+    progress.done = done;
+    progress.total = total;
+    progress.percent = total == 0 ? 1 : std::clamp(static_cast<int>(done * 100 / total), 1, 100);
+    ApplyProgress(progress.percent);
+    m_status->SetTexts({}, StatusText(progress, static_cast<double>(m_verifyClock.elapsed()) / 1000.0));
+}
+
+void CPackagerWindow::OnVerifyFinished(const VerifyReport& report) {
+    if (!m_verifying) return;  // stopped on closing
+    EndVerify();
+    {
+        std::lock_guard lock(m_callMutex);
+        if (m_closing) return;
+    }
+    QMessageBox box(this);
+    box.setWindowTitle(QString::fromUtf8(kCaption));
+    SetUpVerifyBox(box, report);
+    RunBox(box);
+}
+
+void CPackagerWindow::StopVerifier() {
+    if (!m_verifier.joinable()) return;
+    if (m_verifying) m_verifyCancel = true;
+    m_verifier.join();
+}
+
+void CPackagerWindow::EndVerify() {
+    StopVerifier();
+    m_verifying = false;
+    m_verify->setText(QString::fromUtf8(kVerifyText));
+    m_verify->setEnabled(!m_running);
+    m_pack->setEnabled(true);
+    ApplyProgress(0);
 }
 
 void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
@@ -551,5 +653,7 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A check only reads: it is stopped without asking.
+    if (m_verifying) EndVerify();
     event->accept();
 }

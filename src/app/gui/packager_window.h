@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -23,6 +26,7 @@ class QPushButton;
 
 class CElidedLabel;
 class CMediaListView;
+struct VerifyReport;
 
 // The operator's window: shows a CPackagerDlg (two media panels, the pack button,
 // the progress bar with its status line, the working folder) and is its window layer.
@@ -37,6 +41,8 @@ public:
     using FileChooser = std::function<QStringList(const QString& filter, const QString& startDir)>;
     // Runs the folder dialog from startDir; empty when cancelled.
     using FolderChooser = std::function<QString(const QString& startDir)>;
+    // Runs the open-file dialog for a bundle, offering suggested; empty when cancelled.
+    using BundleChooser = std::function<QString(const QString& suggested)>;
     // Shows one message and returns once it has been dismissed.
     using MessagePresenter = std::function<void(const QString& text)>;
     // Shows a prepared box in place of exec(); the window reads box.clickedButton() after.
@@ -53,12 +59,15 @@ public:
     bool SetWorkDir(const std::string& dir);
     // Whether a build started from this window has not yet ended.
     bool JobRunning() const { return m_running; }
+    // Whether a bundle is being checked.
+    bool Verifying() const { return m_verifying; }
 
     // Replace the dialogs, for tests and scripted runs. A box presenter sees every box
     // (messages, outcomes, the question on closing); without one, a message presenter
     // gets the boxes' main text.
     void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
     void SetFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
+    void SetBundleChooser(BundleChooser chooser) { m_bundleChooser = std::move(chooser); }
     void SetMessagePresenter(MessagePresenter presenter) { m_presenter = std::move(presenter); }
     void SetBoxPresenter(BoxPresenter presenter) { m_boxPresenter = std::move(presenter); }
     void SetProgressHook(ProgressHook hook);
@@ -80,6 +89,8 @@ public:
     static constexpr const char* kCancelText = "取消";
     static constexpr const char* kCancellingText = "正在取消……";
     static constexpr const char* kStopQuestion = "正在生成媒体包。要停止打包并退出吗？";
+    static constexpr const char* kVerifyText = "校验媒体包…";
+    static constexpr const char* kStopVerifyText = "停止校验";
     // Where the chosen working folder is remembered (QSettings, user scope).
     static constexpr const char* kSettingsOrganization = "Reelcrate";
     static constexpr const char* kSettingsApplication = "Reelcrate";
@@ -120,6 +131,13 @@ private:
     void SetRunning(bool running);
     void OnJobFinished(const JobResult& result, const QStringList& texts, bool fromWindow);
     void PresentOutcome(const Outcome& outcome);
+    // The bundle check runs on a thread of its own; the report comes back here.
+    void OnVerifyClicked();
+    void StartVerify(const QString& bundle);
+    void ApplyVerifyProgress(std::uint64_t done, std::uint64_t total);
+    void OnVerifyFinished(const VerifyReport& report);
+    void StopVerifier();
+    void EndVerify();
     void ChangeWorkDir();
     void RestoreWorkDir();
     void ShowWorkDir();
@@ -131,12 +149,14 @@ private:
     std::vector<QPushButton*> m_listButtons;
     QPushButton* m_pack = nullptr;
     QPushButton* m_changeDir = nullptr;
+    QPushButton* m_verify = nullptr;
     QProgressBar* m_progress = nullptr;
     CElidedLabel* m_status = nullptr;
     CElidedLabel* m_workDir = nullptr;
     QString m_lastDir;  // folder of the last files chosen, where the next dialog opens
     FileChooser m_chooser;
     FolderChooser m_folderChooser;
+    BundleChooser m_bundleChooser;
     MessagePresenter m_presenter;
     BoxPresenter m_boxPresenter;
 
@@ -149,6 +169,13 @@ private:
     bool m_packRefused = false;      // OnPack answered with a message: nothing started
     std::optional<Outcome> m_pendingOutcome;  // ended while the question was open
     QElapsedTimer m_jobClock;
+
+    // The bundle check.
+    bool m_verifying = false;
+    QString m_verifyPath;
+    QElapsedTimer m_verifyClock;
+    std::atomic<bool> m_verifyCancel{false};
+    std::thread m_verifier;
 
     // Shared with the worker. While collecting, its messages are kept for the outcome
     // box; once closing, they go to stderr instead of waiting on a window going away.
