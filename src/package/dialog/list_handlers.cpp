@@ -22,21 +22,19 @@ long NumberIn(const std::string& name, const std::string& prefix) {
     return number;
 }
 
-// The row count, or the next number above it that no row's name carries: rows keep
-// their names on delete, so the count alone can repeat a name still in the list.
-long FreeNumber(const CMediaList& list, const std::string& prefix) {
+// The numbers the list's generated names carry.
+std::set<long> NumbersInUse(const CMediaList& list, const std::string& prefix) {
     std::set<long> used;
-    const int count = list.GetItemCount();
-    for (int row = 0; row < count; ++row) used.insert(NumberIn(list.GetItemText(row, 0), prefix));
-    long number = count;
-    while (used.count(number)) ++number;
-    return number;
+    for (int row = 0, count = list.GetItemCount(); row < count; ++row)
+        used.insert(NumberIn(list.GetItemText(row, 0), prefix));
+    return used;
 }
 
 // filter: the panel's filter for files from the file dialog, nullptr when the caller
 // has named the list outright.
 void AddFiles(IWindowLayer& window, CMediaList& list, const char* prefix,
               const std::vector<std::string>& paths, const char* filter = nullptr) {
+    std::set<long> used = NumbersInUse(list, prefix);
     for (const auto& path : paths) {
         if (path.empty()) continue;
         std::string extension = ExtensionOf(path);
@@ -48,8 +46,13 @@ void AddFiles(IWindowLayer& window, CMediaList& list, const char* prefix,
             window.ShowMessage(FormatText(kNotListTypeFormat, path));
             continue;
         }
-        const long n = FreeNumber(list, prefix);
-        int row = list.InsertItem(list.GetItemCount(), prefix + std::to_string(n) + '.' + extension);
+        // The row count, or the next number above it that no row's name carries: rows
+        // keep their names on delete, so the count alone can repeat a listed name.
+        const int count = list.GetItemCount();
+        long n = count;
+        while (used.count(n)) ++n;
+        used.insert(n);
+        int row = list.InsertItem(count, prefix + std::to_string(n) + '.' + extension);
         if (row >= 0) list.SetItemText(row, 1, path);
     }
 }
