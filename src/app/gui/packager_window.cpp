@@ -176,6 +176,7 @@ CPackagerWindow::~CPackagerWindow() {
         m_progressHook = nullptr;
     }
     if (m_verifying) EndVerify();
+    StopVerifier();
     // Normally no job runs here (closing waits for it). If one does, stop it and keep
     // answering its messages until it has ended, so that joining it cannot deadlock.
     m_dlg->CancelJob();
