@@ -221,7 +221,8 @@ class Failures(Case):
         missing = os.path.join(self.src, "gone.avi")
         result = self.pack(good, "--picture", self.media("p.png", 10), missing)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.decode(), f"Open {missing} fail: No such file or directory\nCopy {missing} fail\n")
+        self.assertEqual(result.stderr.decode(),
+                         f"Open {missing} fail: No such file or directory\nCopy {missing} fail\n生成媒体包失败!\n")
         self.assertEqual(result.stdout, b"")
         self.assert_untouched(earlier)
         self.assertEqual(self.listing(), ["TavroUpdate.zip"])

@@ -22,6 +22,9 @@ inline constexpr const char* kNameTooLong = "name too long: %s";
 // The manifest could not be written out completely (disk full, no access).
 inline constexpr const char* kSaveManifest = "error in saving %s";
 
+// An archive read back whose records disagree (what disagrees follows).
+inline constexpr const char* kCheckArchive = "error in checking %s";
+
 // printf-style formatting into a string of whatever length it takes.
 std::string Format(const char* format, const std::string& text);
 std::string Format(const char* format, const std::string& text, int code);
