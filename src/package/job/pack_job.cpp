@@ -183,8 +183,11 @@ int CPackJob::Stage() {
         // Before anything is written: one job per working folder. Holding the lock, the
         // folders of jobs that died here can go.
         switch (m_lock.Take(m_snapshot.workDir)) {
-            case CWorkDirLock::Result::Busy:
-                return Refuse(m_snapshot.workDir, FormatText(kWorkDirBusyFormat, m_snapshot.workDir));
+            case CWorkDirLock::Result::Busy: {
+                std::string shown = m_snapshot.workDir;
+                if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+                return Refuse(m_snapshot.workDir, FormatText(kWorkDirBusyFormat, shown));
+            }
             case CWorkDirLock::Result::Taken:
                 CJobFolder::RemoveLeftovers(m_snapshot.workDir);
                 break;

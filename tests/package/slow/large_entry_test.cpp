@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "archive/zip_check.h"
 #include "archive/zip_writer.h"
 #include "support/recording_window.h"
 #include "support/scratch_dir.h"
@@ -55,6 +56,8 @@ TEST_P(LargeEntryTest, ToolsReadEntriesBeyondFourGiB) {
     EXPECT_TRUE(RunQuietly(kSupport + "zip_read_all.py" +
                            (password ? " --pwd " + pw + " --limit 16777216" : "") + " big.zip"));
     EXPECT_TRUE(RunQuietly(kSupport + "zip_headers_agree.py big.zip"));
+    const ZipCheckResult check = CheckZipArchive("big.zip");
+    EXPECT_TRUE(check.whole) << check.problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(Archive, LargeEntryTest, ::testing::Values(nullptr, "qovmt"),
