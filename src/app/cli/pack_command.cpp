@@ -103,7 +103,8 @@ const char* UsageText() {
            "  --video FILE    add FILE to the video list\n"
            "  --picture FILE  add FILE to the picture list\n"
            "  -q, --quiet     no progress bar\n"
-           "Exit status: 0 built, 1 the build failed, 2 usage error.\n";
+           "Exit status: 0 built, 1 the build failed, 2 usage error; cancelled by a signal:\n"
+           "128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP).\n";
 }
 
 namespace {

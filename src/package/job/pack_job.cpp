@@ -486,6 +486,8 @@ int CPackJob::WriteBundle() {
         ::unlink(packages[i].c_str());
         ::unlink(descriptor.c_str());
     }
+    // A cancel does not wait for the bundle to reach the disk.
+    if (m_cancel) return Cancelled(), 0;
     if (!output.Close())
         return Fail(kStepBundle, tempPath, zipmsg::Format(zipmsg::kCloseArchive, tempPath), output.Error());
     if (!CheckArchive(kStepBundle, tempPath, written)) return 0;
