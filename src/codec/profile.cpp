@@ -110,7 +110,22 @@ int ReplaceFile(const char* path, const std::string& content) {
 // section header. Others would be written where no later search finds them.
 bool NamesFit(const char* section, const char* key) {
     if (std::strpbrk(section, "]\n\r") || !*key || std::strpbrk(key, "=\n\r")) return false;
-    return key[0] != ';' && key[0] != '[';
+    // A body starts after the blanks that follow its header: a key starting with one
+    // would lose it there.
+    return key[0] != ';' && key[0] != '[' && !IsSpace(key[0]);
+}
+
+}  // namespace
+
+namespace {
+
+bool ReadsBack(const char* section, const char* key, const std::string& content, std::size_t valueAt,
+               std::string_view value) {
+    long at[6];
+    if (!ProfileFindKey(section, key, content.data(), static_cast<long>(content.size()), at)) return false;
+    if (at[4] != static_cast<long>(valueAt) || content.compare(valueAt, value.size(), value) != 0) return false;
+    const bool oneLine = value.find_first_of("\n\r") == std::string_view::npos;
+    return !oneLine || at[5] == static_cast<long>(valueAt + value.size());
 }
 
 }  // namespace
@@ -180,23 +195,33 @@ int ProfileWriteValue(const char* section, const char* key, const void* value, i
     const int found = ProfileFindKey(section, key, old.data(), static_cast<long>(old.size()), at);
     std::string next;
     next.reserve(old.size() + std::strlen(section) + std::strlen(key) + bytes.size() + 4);
+    std::size_t valueAt;
     if (found) {
         // Replace the value in place; the old line end stays.
         next.append(old, 0, static_cast<std::size_t>(at[4]));
+        valueAt = next.size();
         next.append(bytes);
         next.append(old, static_cast<std::size_t>(at[5]));
     } else if (at[1] >= 0) {
         // The new key becomes the first line of the section's body.
         next.append(old, 0, static_cast<std::size_t>(at[1]));
-        next.append(key).append("=").append(bytes).append("\n");
+        next.append(key).append("=");
+        valueAt = next.size();
+        next.append(bytes).append("\n");
         next.append(old, static_cast<std::size_t>(at[1]));
     } else {
         next = old;
         // A header after an unfinished last line would not start a line of its own.
         if (!next.empty() && !IsLineEnd(next.back())) next.append("\n");
         next.append("[").append(section).append("]\n");
-        next.append(key).append("=").append(bytes).append("\n");
+        next.append(key).append("=");
+        valueAt = next.size();
+        next.append(bytes).append("\n");
     }
+    // Written is what a reader finds again: the key at this place with these bytes,
+    // and nothing more when the value holds no line end. What the file around it
+    // does not let a reader find (a header left open, say) is refused.
+    if (!ReadsBack(section, key, next, valueAt, bytes)) return 0;
     return ReplaceFile(path, next);
 }
 

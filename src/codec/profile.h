@@ -8,7 +8,9 @@
 // 1 written, 0 failed (the old file is left whole). The file is replaced through a
 // temporary file beside it. A missing file is created; one that exists but cannot be
 // read is never overwritten. Names the syntax cannot hold (section with ']' or a line
-// end; key empty, with '=' or a line end, or starting with ';' or '[') are refused.
+// end; key empty, with '=' or a line end, or starting with ';', '[' or white space)
+// are refused, and so is any write that ProfileReadString would not find again at its
+// place with its bytes (the whole value when it holds no line end).
 int ProfileWriteValue(const char* section, const char* key, const void* value, int length, const char* path);
 // 1 written, 0 failed.
 int ProfileWriteInt(const char* section, const char* key, int value, const char* path);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,56 @@ TEST_F(ProfileTest, RefusesNamesTheSyntaxCannotHold) {
     EXPECT_EQ(ProfileWriteValue("P", "k", "x", -1, path_.c_str()), 0);
     EXPECT_EQ(ProfileWriteValue("P", "k", nullptr, 3, path_.c_str()), 0);
     EXPECT_EQ(Get(), "[P]\nk=v\n");
+}
+
+// What the reader would not find again is not written: a header left open swallows
+// the lines after it, and a body starts after the blanks that would begin a key.
+TEST_F(ProfileTest, RefusesWritesTheReaderWouldNotFindAgain) {
+    struct Case {
+        const char* before;
+        const char* section;
+        const char* key;
+    };
+    for (Case c : {Case{"[P\nk=v\n", "P", "k"}, Case{"[Q\nx=1", "P", "k"}, Case{"[P]\nx=1\n", "P", " k"},
+                   Case{"", "P", "\tk"}}) {
+        Put(c.before);
+        EXPECT_EQ(Write(c.section, c.key, "new"), 0) << c.before << " / " << c.key;
+        EXPECT_EQ(Get(), c.before);
+        EXPECT_EQ(FilesInDir(), 1u);
+    }
+}
+
+// Random edits over the syntax's own characters: whatever a write reports as written,
+// the reader finds with the same bytes.
+TEST_F(ProfileTest, EveryWriteReadsBack) {
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto text = [&](std::size_t most, const char* alphabet) {
+        std::string t;
+        for (std::size_t i = next(static_cast<std::uint32_t>(most) + 1); i > 0; --i)
+            t += alphabet[next(static_cast<std::uint32_t>(std::strlen(alphabet)))];
+        return t;
+    };
+    int written = 0;
+    for (int round = 0; round < 600; ++round) {
+        if (round % 20 == 0) Put(text(24, "[]=;\n\r \tPQk"));
+        const std::string section = text(3, "[]=;\n PQk"), key = text(3, "[]=; \tPQk"), value = text(4, "[]=;\n Pk");
+        const std::string before = Get();
+        if (Write(section.c_str(), key.c_str(), value) != 1) {
+            EXPECT_EQ(Get(), before);
+            continue;
+        }
+        ++written;
+        char out[64];
+        ASSERT_EQ(ProfileReadString(section.c_str(), key.c_str(), out, sizeof out, nullptr, path_.c_str()), 1)
+            << "[" << section << "] " << key << " in " << before;
+        const std::string first = value.substr(0, value.find_first_of("\n\r"));
+        EXPECT_EQ(std::string(out), first) << "[" << section << "] " << key << " in " << before;
+    }
+    EXPECT_GT(written, 100);
 }
 
 TEST_F(ProfileTest, ReplacementKeepsPermissionsAndLinks) {

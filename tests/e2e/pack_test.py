@@ -11,9 +11,11 @@ import pty
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 import zlib
@@ -253,13 +255,15 @@ class Failures(Case):
             self.assertEqual(f.read(), b"an earlier bundle")
 
     def test_both_lists_empty(self):
+        # No files is a usage error, and an empty command creates nothing.
         before = self.listing()
         result = self.pack()
-        self.assertEqual((result.returncode, result.stderr.decode(), result.stdout), (1, "请选择媒体文件\n", b""))
+        self.assertEqual((result.returncode, result.stdout), (2, b""))
+        self.assertTrue(result.stderr.decode().startswith("reelcrate: pack needs at least one media file\n"))
         self.assertEqual(self.listing(), before)
         fresh = os.path.join(self.tmp, "not yet")
         result = run("pack", "--workdir", fresh)
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 2)
         self.assertFalse(os.path.exists(fresh), "an empty build creates nothing")
 
     def test_missing_source(self):
@@ -268,7 +272,8 @@ class Failures(Case):
         missing = os.path.join(self.src, "gone.avi")
         result = self.pack(good, "--picture", self.media("p.png", 10), missing)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(without_warnings(result.stderr), f"Open {missing} fail: No such file or directory\nCopy {missing} fail\n")
+        self.assertEqual(without_warnings(result.stderr),
+                         f"Open {missing} fail: No such file or directory\nCopy {missing} fail\n生成媒体包失败!\n")
         self.assertEqual(result.stdout, b"")
         self.assert_untouched(earlier)
         self.assertEqual(self.listing(), ["TavroUpdate.zip"])
@@ -299,26 +304,65 @@ class Failures(Case):
         self.assertEqual(os.listdir(os.path.join(self.work, "TavroUpdate.zip")), [])
 
 
+    def test_unwritable_folder_names_the_reason(self):
+        # Root may write anywhere: the build then runs as nobody.
+        earlier = self.earlier_bundle()
+        media = self.media("v.mp4", 700)
+        for path in (self.tmp, self.src):
+            os.chmod(path, 0o755)
+        os.chmod(media, 0o644)
+        os.chmod(earlier, 0o644)
+        os.chmod(self.work, 0o555)
+        command = [REELCRATE, "pack", "--workdir", self.work, media]
+        if os.geteuid() == 0:
+            if not shutil.which("setpriv"):
+                self.skipTest("needs setpriv to run as another user")
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        result = subprocess.run(command, capture_output=True, timeout=240)
+        os.chmod(self.work, 0o755)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(without_warnings(result.stderr), f"Write {self.work}/ fail: Permission denied\n生成媒体包失败!\n")
+        self.assertEqual(result.stdout, b"")
+        self.assert_untouched(earlier)
+        self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+
+
 class Disk(Case):
     """Room the build needs in the working folder's file system."""
 
-    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("mount"), "needs root to mount a tmpfs")
-    def test_room_for_four_and_a_half_times_the_media_suffices(self):
-        media = [self.media("v.mp4", 6 << 20), self.media("w.mkv", 3 << 20), self.media("p.png", 1 << 20)]
-        total = sum(os.path.getsize(m) for m in media)
-        size_kib = int(total * 4.4) // 1024 + 256  # a little room for the file system's own use
+    def mount_tmpfs(self, size_kib):
+        if os.geteuid() != 0 or not shutil.which("mount"):
+            self.skipTest("needs root to mount a tmpfs")
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size_kib}k", "tmpfs", self.work],
                                  capture_output=True)
         if mounted.returncode != 0:
             self.skipTest("tmpfs cannot be mounted here: " + mounted.stderr.decode())
-        try:
-            result = self.pack(*media)
-            self.assertEqual(result.returncode, 0, result.stderr.decode())
-            self.assertEqual(self.listing(), ["TavroUpdate.zip"])
-            with zipfile.ZipFile(os.path.join(self.work, "TavroUpdate.zip")) as bundle:
-                self.assertIsNone(bundle.testzip())
-        finally:
-            subprocess.run(["umount", self.work], check=True)
+        self.addCleanup(subprocess.run, ["umount", self.work], check=True)
+
+    def test_full_disk_names_the_reason_and_keeps_the_earlier_bundle(self):
+        self.mount_tmpfs(1024)
+        earlier = os.path.join(self.work, "TavroUpdate.zip")
+        with open(earlier, "wb") as f:
+            f.write(b"an earlier bundle")
+        result = self.pack(self.media("v.mp4", 3 << 20))
+        self.assertEqual(result.returncode, 1)
+        lines = without_warnings(result.stderr).splitlines()
+        self.assertRegex(lines[0], r"^error in writing \S+ in the zipfile: No space left on device$")
+        self.assertEqual(lines[1:], ["生成媒体包失败!"])
+        self.assertEqual(result.stdout, b"")
+        with open(earlier, "rb") as f:
+            self.assertEqual(f.read(), b"an earlier bundle")
+        self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+
+    def test_room_for_four_and_a_half_times_the_media_suffices(self):
+        media = [self.media("v.mp4", 6 << 20), self.media("w.mkv", 3 << 20), self.media("p.png", 1 << 20)]
+        total = sum(os.path.getsize(m) for m in media)
+        self.mount_tmpfs(int(total * 4.4) // 1024 + 256)  # a little room for the file system's own use
+        result = self.pack(*media)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+        with zipfile.ZipFile(os.path.join(self.work, "TavroUpdate.zip")) as bundle:
+            self.assertIsNone(bundle.testzip())
 
 
 class CommandLine(Case):
@@ -388,6 +432,24 @@ class CommandLine(Case):
         self.assertNotIn("%", quiet)
         self.assertIn("生成媒体包成功!", quiet)
 
+    def test_workdir_refused_before_anything_is_created(self):
+        v = self.media("a.mp4", 10)
+        too_long = os.path.join(self.tmp, "x" * 250, "y" * 250, "z" * 20)
+        result = run("pack", "--workdir", too_long, v)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(), f"工作文件夹路径超过511字节，无法使用：{too_long}\n")
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, "x" * 250)))
+        # A link to a folder that is not there is told as such; nothing is made at its end.
+        gone = os.path.join(self.tmp, "gone", "deeper")
+        link = os.path.join(self.tmp, "link")
+        os.symlink(gone, link)
+        result = run("pack", "--workdir", link, v)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         f"reelcrate: cannot use {link}: {link} is a symbolic link to {gone}, which does not exist\n")
+        self.assertEqual(result.stdout, b"")
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, "gone")))
+
     def test_missing_workdir_is_created_however_deep(self):
         # Deeper than an archive name may be long: the archives are named relative to it.
         work = os.path.join(self.tmp, *[f"folder-level-{i:02d}" for i in range(18)])
@@ -395,6 +457,90 @@ class CommandLine(Case):
         result = run("pack", "--workdir", work, self.media("x.png", 64))
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertEqual(os.listdir(work), ["TavroUpdate.zip"])
+
+
+class Interrupt(Case):
+    """Signals, a killed job and two jobs at once in one working folder."""
+
+    def setUp(self):
+        super().setUp()
+        self.video = self.media("long.mp4", 24 << 20)
+        self.earlier = os.path.join(self.work, "TavroUpdate.zip")
+        with open(self.earlier, "wb") as f:
+            f.write(b"an earlier bundle")
+
+    def start(self, *media):
+        return subprocess.Popen([REELCRATE, "pack", "--quiet", "--workdir", self.work, *media],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def job_files(self):
+        """What the running job's own folder holds (None while there is none)."""
+        for name in os.listdir(self.work):
+            if name.startswith(".reelcrate-job-"):
+                try:
+                    return os.listdir(os.path.join(self.work, name))
+                except FileNotFoundError:
+                    return None
+        return None
+
+    def wait_for(self, proc, moment):
+        """Until the job has reached the moment: its folder made (the sources are being
+        read), a package started, or the bundle started."""
+        want = {"digest": lambda files: True,
+                "packages": lambda files: any(n.endswith("update1.0.0.zip") for n in files),
+                "bundle": lambda files: "TavroUpdate.zip" in files}[moment]
+        while proc.poll() is None:
+            files = self.job_files()
+            if files is not None and want(files):
+                return
+            time.sleep(0.002)
+        self.fail(f"the job ended before {moment}: {proc.stderr.read().decode()}")
+
+    def assert_earlier_bundle_alone(self):
+        self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+        with open(self.earlier, "rb") as f:
+            self.assertEqual(f.read(), b"an earlier bundle")
+
+    def test_signals_cancel_at_any_moment_and_leave_nothing(self):
+        for sig, moment in [(signal.SIGINT, "digest"), (signal.SIGTERM, "packages"), (signal.SIGINT, "bundle"),
+                            (signal.SIGHUP, "packages"), (signal.SIGTERM, "bundle")]:
+            with self.subTest(signal=sig.name, moment=moment):
+                proc = self.start(self.video)
+                self.wait_for(proc, moment)
+                proc.send_signal(sig)
+                out, err = proc.communicate(timeout=60)
+                self.assertEqual(proc.returncode, 128 + sig, err.decode())
+                self.assertEqual(out, b"")
+                self.assertTrue(err.decode().endswith("已取消生成媒体包\n"), err.decode())
+                self.assertNotIn("生成媒体包成功!", err.decode())
+                self.assert_earlier_bundle_alone()
+
+    def test_killed_job_is_cleaned_up_by_the_next(self):
+        proc = self.start(self.video)
+        self.wait_for(proc, "packages")
+        proc.kill()
+        proc.communicate(timeout=60)
+        self.assertEqual(len(self.listing()), 2, "the killed job's folder stays until the next job")
+        result = self.pack(self.media("p.png", 1000))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+        with zipfile.ZipFile(self.earlier) as bundle:
+            self.assertIsNone(bundle.testzip())
+
+    def test_second_pack_in_the_same_folder_is_refused(self):
+        proc = self.start(self.video)
+        self.wait_for(proc, "digest")
+        second = self.pack(self.media("p.png", 1000))
+        self.assertEqual(second.returncode, 1)
+        self.assertEqual(without_warnings(second.stderr), f"该工作目录中已有打包任务正在进行：{self.work}\n")
+        self.assertEqual(second.stdout, b"")
+        out, err = proc.communicate(timeout=120)
+        self.assertEqual(proc.returncode, 0, err.decode())
+        self.assertEqual(out.decode(), self.earlier + "\n")
+        self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+        with zipfile.ZipFile(self.earlier) as bundle:
+            self.assertIsNone(bundle.testzip())
+            self.assertEqual(len(bundle.namelist()), 6)
 
 
 class Large(Case):

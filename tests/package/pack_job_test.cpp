@@ -185,14 +185,14 @@ TEST_F(PackJob, FailureKeepsTheEarlierBundleAndLeavesNothing) {
     const Case cases[] = {
         {"source missing",
          [&] { dlg.AddVideoFiles({Source("v.mp4", "video"), missing}); },
-         {"Open " + missing + " fail: No such file or directory", "Copy " + missing + " fail"}},
+         {"Open " + missing + " fail: No such file or directory", "Copy " + missing + " fail", kFailed}},
         {"source is a folder",
          [&] {
              fs::create_directories(scratch.Path("src/dir.mp4"));
              dlg.AddVideoFiles({scratch.Path("src/dir.mp4")});
          },
          {"Open " + scratch.Path("src/dir.mp4") + " fail: Invalid argument",
-          "Copy " + scratch.Path("src/dir.mp4") + " fail"}},
+          "Copy " + scratch.Path("src/dir.mp4") + " fail", kFailed}},
         {"the bundle itself is a source",
          [&] { dlg.AddVideoFiles({bundle}); },
          {"error opening " + bundle, kFailed}},
@@ -290,7 +290,7 @@ TEST_F(PackJob, TwoRowsWithOneGeneratedNameStopBeforeAnythingIsPacked) {
         dlg.VideoList().SetItemText(row, 1, source);
     }
     RunJob();
-    EXPECT_EQ(window.Messages(), (Texts{"Open " + name + " fail: File exists", "Copy " + d + " fail"}));
+    EXPECT_EQ(window.Messages(), (Texts{"Open " + name + " fail: File exists", "Copy " + d + " fail", kFailed}));
     EXPECT_FALSE(dlg.JobSucceeded());
     EXPECT_FALSE(dlg.IsBusy());
     EXPECT_TRUE(Listing().empty());

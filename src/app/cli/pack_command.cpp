@@ -1,20 +1,26 @@
 #include "pack_command.h"
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
 
 #include "console_window.h"
 #include "dialog/media_type.h"
+#include "dialog/texts.h"
 #include "dialog/packager_dlg.h"
 #include "job/source_date_epoch.h"
 #include "models/device_model.h"
 #include "probe_command.h"
+#include "signal_cancel.h"
+#include "write_fully.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +90,7 @@ int Parse(int argc, char** argv, PackArgs& args) {
     return 0;
 }
 
-// Rows hold full paths: the job changes the current directory to the working folder.
+// Rows hold full paths, whatever the current directory.
 std::string FullPath(const std::string& path) {
     std::error_code error;
     fs::path full = fs::absolute(path, error);
@@ -112,7 +118,8 @@ const char* UsageText() {
            "  --verify        check the new bundle as verify does before it replaces the old\n"
            "Every file is probed first: one warning per file that does not decode as its\n"
            "list's kind or is not 1080x1920 portrait; it is packed all the same.\n"
-           "Exit status: 0 built, 1 the build failed, 2 usage error.\n"
+           "Exit status: 0 built, 1 the build failed, 2 usage error; cancelled by a signal:\n"
+           "128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP).\n"
            "\n"
            "probe prints what each file holds, one line per file, and exits 1 when a file\n"
            "is flagged (2 on a usage error).\n"
@@ -122,6 +129,36 @@ const char* UsageText() {
            "Exit status: 0 good, 1 faults, 2 usage error or the file cannot be read.\n";
 }
 
+namespace {
+
+// Standard output carries the bundle's path and nothing else: whatever else the build
+// prints there goes to standard error. Returns a descriptor of the real standard
+// output (-1 when there is none).
+int KeepStandardOutputForThePath() {
+    std::fflush(stdout);
+    const int out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (out >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    return out;
+}
+
+// Why a folder that does not exist as a folder cannot be the working folder; empty when
+// it can be used (it exists, or can be created).
+std::string WorkDirProblem(const std::string& dir) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return dir + " is not a folder";
+        return {};
+    }
+    struct stat target {};
+    if (::stat(dir.c_str(), &target) == 0)
+        return S_ISDIR(target.st_mode) ? std::string() : dir + " is a symbolic link to something that is not a folder";
+    std::error_code error;
+    const fs::path to = fs::read_symlink(dir, error);
+    return dir + " is a symbolic link to " + (error ? std::string("a place") : to.string()) + ", which does not exist";
+}
+
+}  // namespace
+
 int RunPackCommand(int argc, char** argv) {
     PackArgs args;
     if (int status = Parse(argc, argv, args)) return status;
@@ -129,6 +166,17 @@ int RunPackCommand(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (args.media.empty()) return UsageError("pack needs at least one media file");
+
+    // Before any thread starts: the signals become a cancel request.
+    CSignalCancel signals;
+    const int out = KeepStandardOutputForThePath();
+    struct OutCloser {
+        int fd;
+        ~OutCloser() {
+            if (fd >= 0) ::close(fd);
+        }
+    } outCloser{out};
 
     std::optional<std::time_t> epoch;
     if (!SourceDateEpochFromEnvironment(epoch))
@@ -137,11 +185,23 @@ int RunPackCommand(int argc, char** argv) {
     CConsoleWindow window(!args.quiet && ::isatty(STDERR_FILENO));
     CPackagerDlg dlg(window);
     dlg.SetVerifyBundle(args.verify);
+    // The handler goes before the dialog does.
+    struct HandlerReset {
+        CSignalCancel& signals;
+        ~HandlerReset() { signals.OnSignal({}); }
+    } handlerReset{signals};
+
     std::string dir;
     if (!args.workDir.empty()) {
         dir = FullPath(args.workDir);
         while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        // Checked before anything is created: a folder too long is refused, never made.
         if (!dlg.SetWorkDir(dir)) return 2;
+        const std::string problem = WorkDirProblem(dir);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "reelcrate: cannot use %s: %s\n", dir.c_str(), problem.c_str());
+            return 1;
+        }
     }
 
     for (const auto& media : args.media) {
@@ -162,8 +222,8 @@ int RunPackCommand(int argc, char** argv) {
         window.ShowMessage("有 " + std::to_string(flagged) + " 个媒体文件未通过检查，未生成媒体包 (--strict)");
         return 1;
     }
-    // Created only for a build that can write something: an empty command leaves no trace.
-    if (!dir.empty() && !args.media.empty()) {
+    // Created only for a build that goes ahead: a refusal leaves no trace.
+    if (!dir.empty()) {
         std::error_code error;
         fs::create_directories(dir, error);
         if (error) {
@@ -172,9 +232,19 @@ int RunPackCommand(int argc, char** argv) {
         }
     }
 
+    if (signals.Caught()) return 128 + signals.Caught();
+    signals.OnSignal([&dlg] { dlg.CancelJob(); });
     dlg.OnPack();
+    // A signal taken while the job was being made reaches it now.
+    if (signals.Caught()) dlg.CancelJob();
     dlg.WaitForJob();
-    if (!dlg.JobSucceeded()) return 1;
-    std::printf("%s%s\n", dlg.WorkDir().c_str(), kBundleName);
+    const JobResult result = dlg.LastResult();
+    if (result.outcome == JobOutcome::Cancelled) {
+        window.ShowMessage(kPackCancelledMessage);
+        return 128 + (signals.Caught() ? signals.Caught() : SIGINT);
+    }
+    if (result.outcome != JobOutcome::Succeeded) return 1;
+    const std::string line = dlg.WorkDir() + kBundleName + "\n";
+    if (out >= 0 && !WriteFully(out, line.data(), line.size())) return 1;
     return 0;
 }

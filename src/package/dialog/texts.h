@@ -39,11 +39,20 @@ inline constexpr const char* kZipCloseArchiveFormat = "error in closing %s ***";
 inline constexpr const char* kZipReadSourceFormat = "error in reading %s";
 // The manifest could not be written out completely (disk full, no access).
 inline constexpr const char* kZipSaveManifestFormat = "error in saving %s";
+// An archive read back whose records disagree (what disagrees follows).
+inline constexpr const char* kZipCheckArchiveFormat = "error in checking %s";
 
 inline constexpr const char* kPackFailedMessage = "生成媒体包失败!";
 inline constexpr const char* kPackSucceededMessage = "生成媒体包成功!";
 // A source whose bytes differ between the digest and the packing pass.
 inline constexpr const char* kSourceChangedFormat = "文件在打包过程中被修改，请重新打包：%s";
+// Another job holds the working folder (the folder follows).
+inline constexpr const char* kWorkDirBusyFormat = "该工作目录中已有打包任务正在进行：%s";
+// The job's own folder could not be removed; the bundle still counts.
+inline constexpr const char* kJobFolderLeftFormat = "警告：未能删除临时文件夹，请手动删除：%s";
+// A fault that does not undo the build, told before its outcome.
+inline constexpr const char* kWarningFormat = "警告：%s";
+inline constexpr const char* kPackCancelledMessage = "已取消生成媒体包";
 // Steps as the progress report names them.
 inline constexpr const char* kStepReadMedia = "读取媒体文件";
 inline constexpr const char* kStepPackages = "生成升级包";

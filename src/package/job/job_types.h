@@ -52,4 +52,5 @@ struct JobResult {
     std::string reason;
     std::string bundlePath;       // the bundle written, on success
     std::uint64_t bundleSize = 0;
+    std::string warning;          // told besides the outcome (a job folder left behind)
 };

@@ -15,6 +15,8 @@
 #include "archive/manifest_record.h"
 #include "archive/dos_time.h"
 #include "archive/xml_save.h"
+#include "archive/zip_check.h"
+#include "archive/zip_output.h"
 #include "descriptor/package_descriptor.h"
 #include "dialog/texts.h"
 #include "file.h"
@@ -70,8 +72,15 @@ bool SyncPath(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return ok;
+}
+
+std::uint32_t Crc32(const std::string& bytes) {
+    return static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 }  // namespace
@@ -90,6 +99,19 @@ int CPackJob::Fail(const char* step, const std::string& path, const std::string&
     m_result.reason = WithReason(message, errorNumber);
     m_messages.ShowMessage(m_result.reason);
     return 0;
+}
+
+int CPackJob::Refuse(const std::string& path, const std::string& message) {
+    m_refused = true;
+    m_result = {JobOutcome::Failed, kStepReadMedia, path, message, {}, 0, {}};
+    m_messages.ShowMessage(message);
+    return 0;
+}
+
+int CPackJob::CheckArchive(const char* step, const std::string& path, const std::vector<ZipCheckEntry>& entries) {
+    const ZipCheckResult check = CheckZipArchive(path, &entries);
+    if (check.whole) return 1;
+    return Fail(step, path, FormatText(kZipCheckArchiveFormat, path) + ": " + check.problem, check.errorNumber);
 }
 
 bool CPackJob::Cancelled() {
@@ -172,16 +194,8 @@ void CPackJob::Report(bool force) {
 int CPackJob::Stage() {
     const auto& videos = m_snapshot.videos;
     const auto& pictures = m_snapshot.pictures;
-    if (videos.size() + pictures.size() < 1) {
-        m_messages.ShowMessage(kNoMediaMessage);
-        m_result = {JobOutcome::Failed, kStepReadMedia, {}, kNoMediaMessage, {}, 0};
-        return 0;
-    }
-    if (m_snapshot.workDir.empty()) {
-        m_messages.ShowMessage(kNoWorkDirMessage);
-        m_result = {JobOutcome::Failed, kStepReadMedia, {}, kNoWorkDirMessage, {}, 0};
-        return 0;
-    }
+    if (videos.size() + pictures.size() < 1) return Refuse({}, kNoMediaMessage);
+    if (m_snapshot.workDir.empty()) return Refuse({}, kNoWorkDirMessage);
     // Two rows under one generated name would become two entries of one name.
     for (const auto* rows : {&videos, &pictures}) {
         std::set<std::string> names;
@@ -191,8 +205,26 @@ int CPackJob::Stage() {
             return Fail(kStepReadMedia, row.source, FormatText(kCopyFailFormat, row.source));
         }
     }
-    if (!m_folder.Exists() && !m_folder.Create(m_snapshot.workDir))
-        return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWriteFailFormat, m_snapshot.workDir), errno);
+    if (!m_folder.Exists()) {
+        // Before anything is written: one job per working folder. Holding the lock, the
+        // folders of jobs that died here can go.
+        switch (m_lock.Take(m_snapshot.workDir)) {
+            case CWorkDirLock::Result::Busy: {
+                std::string shown = m_snapshot.workDir;
+                if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+                return Refuse(m_snapshot.workDir, FormatText(kWorkDirBusyFormat, shown));
+            }
+            case CWorkDirLock::Result::Taken:
+                CJobFolder::RemoveLeftovers(m_snapshot.workDir);
+                break;
+            case CWorkDirLock::Result::Absent:
+                break;
+        }
+        if (!m_folder.Create(m_snapshot.workDir)) {
+            const int error = errno;
+            return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWriteFailFormat, m_snapshot.workDir), error);
+        }
+    }
 
     std::vector<std::string> sources;
     for (const auto* rows : {&videos, &pictures})
@@ -268,18 +300,22 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
                            name, crc, size);
     };
     CPackageSet set(paths, kPackagePassword, head, &m_cancel);
-    if (!set.Open()) return Fail(kStepPackages, set.Error(), set.Error(), errno);
+    if (!set.Open()) return Fail(kStepPackages, set.Error(), set.Error(), set.ErrorNumber());
+    // What each package should hold, to check it against when it is read back.
+    std::vector<std::vector<ZipCheckEntry>> written(models.size());
 
     // Every package: its policy documents, the media, then the manifest of them all.
     std::vector<std::unique_ptr<TiXmlDocument>> manifests;
     for (std::size_t i = 0; i < models.size(); ++i) manifests.push_back(NewManifest());
-    auto record = [&](std::size_t model, const std::string& name, const std::string& md5, std::uint64_t size) {
-        AppendRecord(*manifests[model],
-                     {name, kDeviceMediaFolder, md5, kPackageVersion, now, size, m_snapshot.epoch.has_value()});
+    auto record = [&](std::size_t model, const std::string& name, const std::string& md5, std::uint64_t size,
+                      std::uint32_t crc) {
+        AppendRecord(*manifests[model], {name, kDeviceMediaFolder, md5, kPackageVersion, now, size,
+                                         m_snapshot.epoch.has_value()});
+        written[model].push_back({name, crc, size});
     };
     auto writeFailed = [&]() {
         const std::string error = set.Error();
-        return Fail(kStepPackages, error, error.empty() ? std::string(kPackFailedMessage) : error);
+        return Fail(kStepPackages, error, error.empty() ? std::string(kPackFailedMessage) : error, set.ErrorNumber());
     };
 
     for (int list = 0; list < 2; ++list) {
@@ -288,9 +324,11 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
         for (std::size_t i = 0; i < models.size(); ++i) {
             const char* name = list == 0 ? models[i].videoPolicyFile : models[i].picturePolicyFile;
             const std::string path = m_folder.PathOf(name);
-            if (!ReadWholeFile(path, bytes[i]))
-                return Fail(kStepPackages, path, FormatText(kZipOpenSourceFormat, path), errno);
-            record(i, name, MD5Buffer(bytes[i].data(), bytes[i].size()), bytes[i].size());
+            if (!ReadWholeFile(path, bytes[i])) {
+                const int error = errno;
+                return Fail(kStepPackages, path, FormatText(kZipOpenSourceFormat, path), error);
+            }
+            record(i, name, MD5Buffer(bytes[i].data(), bytes[i].size()), bytes[i].size(), Crc32(bytes[i]));
         }
         // The third model's documents carry names of their own.
         std::vector<std::string> names;
@@ -306,7 +344,10 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
             const JobRow& row = rows[r];
             const SourceDigest& d = digests[r];
             const int fd = OpenSource(row.source);
-            if (fd < 0) return Fail(kStepPackages, row.source, FormatText(kOpenFailFormat, row.source), errno);
+            if (fd < 0) {
+                const int error = errno;
+                return Fail(kStepPackages, row.source, FormatText(kOpenFailFormat, row.source), error);
+            }
             FdCloser closer{fd};
             auto result = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(d.mtime),
                                         [&](std::uint64_t n) { Advance(n, row.source); });
@@ -315,14 +356,16 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
                     break;
                 case CPackageSet::Result::Cancelled:
                     return Cancelled(), 0;
-                case CPackageSet::Result::ReadError:
-                    return Fail(kStepPackages, row.source, FormatText(kReadFailFormat, row.source), errno);
+                case CPackageSet::Result::ReadError: {
+                    const int error = errno;
+                    return Fail(kStepPackages, row.source, FormatText(kReadFailFormat, row.source), error);
+                }
                 case CPackageSet::Result::Changed:
                     return Fail(kStepPackages, row.source, FormatText(kSourceChangedFormat, row.source));
                 case CPackageSet::Result::WriteError:
                     return writeFailed();
             }
-            for (std::size_t i = 0; i < models.size(); ++i) record(i, row.name, d.md5, d.size);
+            for (std::size_t i = 0; i < models.size(); ++i) record(i, row.name, d.md5, d.size, d.crc);
         }
     }
 
@@ -332,6 +375,10 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
             return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
     if (set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
     if (!set.Close()) return writeFailed();
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        written[i].push_back({kManifestName, Crc32(manifestBytes[i]), manifestBytes[i].size()});
+        if (!CheckArchive(kStepPackages, paths[i], written[i])) return 0;
+    }
     return 1;
 }
 
@@ -378,14 +425,12 @@ int CPackJob::WriteBundle() {
     }
     BeginSegment(kStepBundle, 40, m_snapshot.verify ? 85 : 100, total);
 
-    zipFile zf = zipOpen64(tempPath.c_str(), APPEND_STATUS_CREATE);
-    if (!zf) return Fail(kStepBundle, tempPath, FormatText(kZipOpenArchiveFormat, tempPath), errno);
-    struct ZipCloser {
-        zipFile& zf;
-        ~ZipCloser() {
-            if (zf) zipClose(zf, nullptr);
-        }
-    } closer{zf};
+    CZipOutput output;
+    if (!output.Create(tempPath))
+        return Fail(kStepBundle, tempPath, FormatText(kZipOpenArchiveFormat, tempPath), output.Error());
+    // On the disk before it takes the old bundle's place.
+    output.SetSyncOnClose(true);
+    zipFile zf = output.Handle();
 
     // The packages' digests are computed on the other core while they are copied.
     std::atomic<bool> stopDigests{false};
@@ -411,34 +456,48 @@ int CPackJob::WriteBundle() {
     } joiner{digester, stopDigests};
 
     const std::time_t now = Now();
+    std::vector<ZipCheckEntry> written;
     auto addFile = [&](const std::string& path, const std::string& name) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return Fail(kStepBundle, path, FormatText(kZipOpenSourceFormat, path), errno);
+        if (fd < 0) {
+            const int error = errno;
+            return Fail(kStepBundle, path, FormatText(kZipOpenSourceFormat, path), error);
+        }
         FdCloser fdCloser{fd};
         struct stat st {};
-        ::fstat(fd, &st);
+        if (::fstat(fd, &st) != 0) {
+            const int error = errno;
+            return Fail(kStepBundle, path, FormatText(kZipOpenSourceFormat, path), error);
+        }
+        const auto size = static_cast<std::uint64_t>(st.st_size);
         std::uint32_t crc = 0;
-        switch (AddDeflatedEntry(zf, name, fd, static_cast<std::uint64_t>(st.st_size), EntryTime(now),
-                                 [&](std::uint64_t n) { Advance(n, name); }, &m_cancel, crc)) {
+        switch (AddDeflatedEntry(zf, name, fd, size, EntryTime(now), [&](std::uint64_t n) { Advance(n, name); },
+                                 &m_cancel, crc)) {
             case EntryResult::Ok:
+                written.push_back({name, crc, size});
                 return 1;
             case EntryResult::Cancelled:
                 return Cancelled(), 0;
-            case EntryResult::ReadError:
+            case EntryResult::ReadError: {
+                const int error = errno;
+                return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path), error);
+            }
             case EntryResult::Changed:
-                return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path), errno);
+                return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path));
             case EntryResult::WriteError:
                 break;
         }
-        return Fail(kStepBundle, tempPath, FormatText(kZipWriteBlockFormat, name), errno);
+        return Fail(kStepBundle, tempPath, FormatText(kZipWriteBlockFormat, name), output.Error());
     };
 
     for (std::size_t i = 0; i < models.size(); ++i) {
         const std::string model = models[i].name;
         const std::string descriptor = m_folder.PathOf(DescriptorNameFor(model));
         struct stat st {};
-        if (::stat(packages[i].c_str(), &st) != 0)
-            return Fail(kStepBundle, packages[i], FormatText(kZipOpenSourceFormat, packages[i]), errno);
+        if (::stat(packages[i].c_str(), &st) != 0) {
+            const int error = errno;
+            return Fail(kStepBundle, packages[i], FormatText(kZipOpenSourceFormat, packages[i]), error);
+        }
         if (!addFile(packages[i], PackageNameFor(model))) return 0;
         std::string md5;
         try {
@@ -447,24 +506,33 @@ int CPackJob::WriteBundle() {
             return Fail(kStepBundle, packages[i], FormatText(kReadFailFormat, packages[i]), e.ErrorNumber());
         }
         if (!WriteDescriptorFile(model, descriptor, md5, static_cast<std::uint64_t>(st.st_size), now,
-                                 m_snapshot.epoch.has_value()))
-            return Fail(kStepBundle, descriptor, FormatText(kWriteFailFormat, descriptor), errno);
+                                 m_snapshot.epoch.has_value())) {
+            const int error = errno;
+            return Fail(kStepBundle, descriptor, FormatText(kWriteFailFormat, descriptor), error);
+        }
         if (!addFile(descriptor, DescriptorNameFor(model))) return 0;
         // In the bundle now: the package's disk space is given back at once.
         ::unlink(packages[i].c_str());
         ::unlink(descriptor.c_str());
     }
-    const int closed = zipClose(zf, nullptr);
-    zf = nullptr;
-    if (closed != ZIP_OK) return Fail(kStepBundle, tempPath, FormatText(kZipCloseArchiveFormat, tempPath), errno);
+    // A cancel does not wait for the bundle to reach the disk.
+    if (m_cancel) return Cancelled(), 0;
+    if (!output.Close())
+        return Fail(kStepBundle, tempPath, FormatText(kZipCloseArchiveFormat, tempPath), output.Error());
+    if (!CheckArchive(kStepBundle, tempPath, written)) return 0;
     if (m_snapshot.verify && !VerifyBundleInPlace(tempPath, bundlePath)) return 0;
+    if (m_cancel) return Cancelled(), 0;
 
-    // On disk before it takes the old bundle's place, and the folder entry after.
-    if (!SyncPath(tempPath, O_RDONLY))
-        return Fail(kStepBundle, tempPath, FormatText(kWriteFailFormat, bundlePath), errno);
-    if (std::rename(tempPath.c_str(), bundlePath.c_str()) != 0)
-        return Fail(kStepBundle, bundlePath, FormatText(kWriteFailFormat, bundlePath), errno);
-    SyncPath(m_snapshot.workDir, O_RDONLY | O_DIRECTORY);
+    // Renamed into place whole; the folder's entry is put on the disk after it.
+    if (std::rename(tempPath.c_str(), bundlePath.c_str()) != 0) {
+        const int error = errno;
+        return Fail(kStepBundle, bundlePath, FormatText(kWriteFailFormat, bundlePath), error);
+    }
+    if (!SyncPath(m_snapshot.workDir, O_RDONLY | O_DIRECTORY)) {
+        // The bundle is in place; only its survival of a power cut is in doubt.
+        const int error = errno;
+        m_messages.ShowMessage(FormatText(kWarningFormat, WithReason(FormatText(kWriteFailFormat, m_snapshot.workDir), error)));
+    }
     struct stat st {};
     m_result.bundlePath = bundlePath;
     m_result.bundleSize = ::stat(bundlePath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -498,20 +566,33 @@ bool CPackJob::VerifyBundleInPlace(const std::string& tempPath, const std::strin
     return false;
 }
 
-int CPackJob::RemoveFolder() { return m_folder.Remove() ? 1 : 0; }
+int CPackJob::RemoveFolder() {
+    const std::string folder = m_folder.Path();
+    const bool removed = m_folder.Remove();
+    m_lock.Release();
+    if (!removed) {
+        // What is left is only the job's own; the bundle (if any) still counts.
+        m_result.warning = FormatText(kJobFolderLeftFormat, folder);
+        m_messages.ShowMessage(m_result.warning);
+    }
+    return removed ? 1 : 0;
+}
 
 JobResult CPackJob::Run() {
     m_result = {};
-    auto end = [this](bool summary) {
+    m_refused = false;
+    // Every failed build ends with the summary, whichever step failed; a job refused
+    // before it began (nothing to pack, the folder busy) shows its reason alone.
+    auto end = [this] {
         RemoveFolder();
-        if (m_result.outcome == JobOutcome::Failed && summary) m_messages.ShowMessage(kPackFailedMessage);
+        if (m_result.outcome == JobOutcome::Failed && !m_refused) m_messages.ShowMessage(kPackFailedMessage);
         return m_result;
     };
-    if (!Stage()) return end(false);
+    if (!Stage()) return end();
     for (int kind = 1; kind <= 4; ++kind)
-        if (WritePolicyDocument(kind) < 0) return end(true);
-    if (!BuildPackages(m_snapshot.models)) return end(true);
-    if (!WriteBundle()) return end(true);
+        if (WritePolicyDocument(kind) < 0) return end();
+    if (!BuildPackages(m_snapshot.models)) return end();
+    if (!WriteBundle()) return end();
     {
         std::lock_guard lock(m_progressMutex);
         m_report.percent = 100;

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "archive/zip_check.h"
 #include "dialog/window_layer.h"
 #include "job/job_types.h"
 #include "staging/job_folder.h"
 #include "staging/source_digest.h"
+#include "staging/work_dir_lock.h"
 
 // One build of the bundle from a snapshot of the lists. Every intermediate file lives
 // in the job's own folder; each source is read twice (digest, then packing) and
@@ -32,7 +34,8 @@ public:
     void Cancel() { m_cancel = true; }
 
     // The steps, in the order Run takes them. 1 success, 0 failure, unless noted.
-    // Checks the lists and the working folder, makes the job folder, digests the sources.
+    // Checks the lists, takes the working folder's lock, removes dead jobs' folders,
+    // makes the job folder, digests the sources.
     int Stage();
     // 1 written, 0 its list is empty, -1 failed.
     int WritePolicyDocument(int kind);
@@ -42,7 +45,8 @@ public:
     int WriteDescriptor(const std::string& model);
     // Gathers packages and descriptors into the bundle and puts it in place.
     int WriteBundle();
-    // Removes the job folder. 1 when nothing of it is left.
+    // Removes the job folder and lets the working folder go. 1 when nothing of the
+    // folder is left.
     int RemoveFolder();
 
     // The job folder ("" before staging and after the clean-up), ending in '/'.
@@ -56,6 +60,11 @@ private:
     bool VerifyBundleInPlace(const std::string& tempPath, const std::string& bundlePath);
     // Records the failure and shows its message (with the system's reason, if any).
     int Fail(const char* step, const std::string& path, const std::string& message, int errorNumber = 0);
+    // A job that never started (nothing to pack, no folder, the folder is busy): the
+    // message alone, no failure summary.
+    int Refuse(const std::string& path, const std::string& message);
+    // Reads an archive just written back; fails the step when its records disagree.
+    int CheckArchive(const char* step, const std::string& path, const std::vector<ZipCheckEntry>& entries);
     bool Cancelled();
     // Times as written: clamped to the reproducible epoch when there is one.
     std::time_t Clamp(std::time_t when) const;
@@ -74,7 +83,9 @@ private:
     IMessageSink& m_messages;
     ProgressSink m_progress;
     std::atomic<bool> m_cancel{false};
+    CWorkDirLock m_lock;
     CJobFolder m_folder;
+    bool m_refused = false;
     std::vector<SourceDigest> m_videoDigests, m_pictureDigests;
     JobResult m_result;
 

@@ -15,19 +15,18 @@ CPackageSet::CPackageSet(std::vector<std::string> paths, std::string password, H
 
 CPackageSet::~CPackageSet() {
     StopWriters();
-    for (auto& w : m_writers)
-        if (w->zf) zipClose(w->zf, nullptr);
 }
 
 bool CPackageSet::Open() {
     for (auto& w : m_writers) {
-        w->zf = zipOpen64(w->path.c_str(), APPEND_STATUS_CREATE);
-        if (!w->zf) {
+        if (!w->out.Create(w->path)) {
             w->error = FormatText(kZipOpenArchiveFormat, w->path);
+            w->errorNumber = w->out.Error();
             m_failed = true;
             return false;
         }
     }
+    for (auto& w : m_writers) w->zf = w->out.Handle();
     for (auto& w : m_writers) w->thread = std::thread(&CPackageSet::Run, this, std::ref(*w));
     m_running = true;
     return true;
@@ -47,7 +46,10 @@ void CPackageSet::Broadcast(const Message& m) {
 }
 
 void CPackageSet::Fail(Writer& w, std::string text) {
-    if (w.error.empty()) w.error = std::move(text);
+    if (w.error.empty()) {
+        w.error = std::move(text);
+        w.errorNumber = w.out.Error();
+    }
     m_failed = true;
 }
 
@@ -56,7 +58,8 @@ void CPackageSet::Run(Writer& w) {
         Message m = w.queue.Pop();
         if (m.kind == Message::Stop) return;
         // After a failure the rest is drained: the job removes the package anyway.
-        if (w.error.empty() && !Handle(w, m)) Fail(w, FormatText(kZipWriteBlockFormat, m.name));
+        if (m.kind == Message::Begin) w.entry = m.name;
+        if (w.error.empty() && !Handle(w, m)) Fail(w, FormatText(kZipWriteBlockFormat, w.entry));
     }
 }
 
@@ -195,8 +198,11 @@ bool CPackageSet::Close() {
     bool whole = !m_failed;
     for (auto& w : m_writers) {
         if (!w->zf) continue;
-        if (zipClose(w->zf, nullptr) != ZIP_OK && w->error.empty()) {
-            w->error = FormatText(kZipCloseArchiveFormat, w->path);
+        if (!w->out.Close()) {
+            if (w->error.empty()) {
+                w->error = FormatText(kZipCloseArchiveFormat, w->path);
+                w->errorNumber = w->out.Error();
+            }
             whole = false;
         }
         w->zf = nullptr;
@@ -209,4 +215,10 @@ std::string CPackageSet::Error() const {
     for (const auto& w : m_writers)
         if (!w->error.empty()) return w->error;
     return {};
+}
+
+int CPackageSet::ErrorNumber() const {
+    for (const auto& w : m_writers)
+        if (!w->error.empty()) return w->errorNumber;
+    return 0;
 }

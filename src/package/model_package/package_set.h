@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/chunk_deflater.h"
+#include "archive/zip_output.h"
 #include "model_package/bounded_queue.h"
 #include "zip_crypto.h"
 
@@ -44,8 +45,10 @@ public:
                      unsigned long dosTime, const std::function<void(std::uint64_t)>& onBytes);
     // Ends every archive. False when one could not be written whole.
     bool Close();
-    // The first write failure, naming the package or the entry (empty when none).
+    // The first write failure, naming the package or the entry (empty when none),
+    // and the system's reason for it (errno, 0 when none is known).
     std::string Error() const;
+    int ErrorNumber() const;
     const std::string& Path(std::size_t package) const { return m_writers[package]->path; }
 
 private:
@@ -61,11 +64,14 @@ private:
     struct Writer {
         explicit Writer(std::string p) : path(std::move(p)), queue(4) {}
         std::string path;
+        CZipOutput out;
         zipFile zf = nullptr;
         CBoundedQueue<Message> queue;
         std::thread thread;
         std::unique_ptr<CZipCrypto> crypto;  // used by the caller's thread only
         std::string error;  // set by the writer thread before it raises m_failed
+        int errorNumber = 0;
+        std::string entry;  // the entry being written (writer thread)
     };
 
     void Run(Writer& w);

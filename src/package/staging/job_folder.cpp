@@ -1,6 +1,12 @@
 #include "staging/job_folder.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -23,4 +29,25 @@ bool CJobFolder::Remove() {
     if (error) return false;
     m_path.clear();
     return true;
+}
+
+void CJobFolder::RemoveLeftovers(const std::string& workDir) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(workDir.c_str()), &::closedir);
+    if (!dir) return;
+    const std::size_t prefix = std::strlen(kPrefix);
+    std::vector<std::string> dead;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        // mkdtemp's six characters after the prefix.
+        if (name.size() != prefix + 6 || name.compare(0, prefix, kPrefix) != 0) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700) continue;
+        dead.push_back(workDir + name);
+    }
+    dir.reset();
+    for (const auto& path : dead) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
 }

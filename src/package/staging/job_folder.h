@@ -23,6 +23,11 @@ public:
     // Deletes the folder with what it holds. False when something stayed.
     bool Remove();
 
+    // Removes the folders that jobs which died left in workDir: only folders this
+    // user made under the job folders' name and mode. Call only while holding the
+    // working folder's lock (then no other job is running there).
+    static void RemoveLeftovers(const std::string& workDir);
+
 private:
     std::string m_path;
 };

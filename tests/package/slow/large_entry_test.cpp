@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "archive/deflated_entry.h"
+#include "archive/zip_check.h"
 #include "model_package/package_set.h"
 #include "support/scratch_dir.h"
 #include "support/zip_entries.h"
@@ -53,7 +54,7 @@ bool ToolsAccept(const std::string& zip, const char* password) {
            RunQuietly((password ? "7z t -p" + pw : "7z t") + " " + zip) &&
            RunQuietly(kSupport + "zip_read_all.py" + (password ? " --pwd " + pw + " --limit 16777216" : "") + " " +
                       zip) &&
-           RunQuietly(kSupport + "zip_headers_agree.py " + zip);
+           RunQuietly(kSupport + "zip_headers_agree.py " + zip) && CheckZipArchive(zip).whole;
 }
 
 TEST(LargeEntries, PackagesHoldEntriesBeyondFourGiB) {

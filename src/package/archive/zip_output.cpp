@@ -1,0 +1,162 @@
+#include "archive/zip_output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "write_fully.h"
+
+namespace {
+constexpr std::size_t kBufferSize = 256 * 1024;
+}
+
+struct CZipOutput::Stream {
+    int fd = -1;
+    int error = 0;
+    bool sync = false;
+    std::uint64_t position = 0;  // of the buffer's first byte in the file
+    std::vector<unsigned char> buffer;
+
+    void Failed(int number) {
+        if (error == 0) error = number ? number : EIO;
+    }
+    bool Flush() {
+        if (error) return false;
+        if (buffer.empty()) return true;
+        if (!WriteFully(fd, buffer.data(), buffer.size())) {
+            Failed(errno);
+            return false;
+        }
+        position += buffer.size();
+        buffer.clear();
+        return true;
+    }
+};
+
+namespace {
+
+using Stream = CZipOutput::Stream;
+
+voidpf OpenFile(voidpf opaque, const void* filename, int /*mode*/) {
+    auto* s = static_cast<Stream*>(opaque);
+    s->fd = ::open(static_cast<const char*>(filename), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (s->fd < 0) {
+        s->Failed(errno);
+        return nullptr;
+    }
+    return s;
+}
+
+uLong ReadFile(voidpf, voidpf stream, void* buf, uLong size) {
+    auto* s = static_cast<Stream*>(stream);
+    if (!s->Flush()) return 0;
+    ssize_t n;
+    do n = ::read(s->fd, buf, size);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        s->Failed(errno);
+        return 0;
+    }
+    s->position += static_cast<std::uint64_t>(n);
+    return static_cast<uLong>(n);
+}
+
+uLong WriteFile(voidpf, voidpf stream, const void* buf, uLong size) {
+    auto* s = static_cast<Stream*>(stream);
+    if (s->error) return 0;
+    const auto* bytes = static_cast<const unsigned char*>(buf);
+    if (s->buffer.size() + size > kBufferSize && !s->Flush()) return 0;
+    if (size >= kBufferSize) {
+        if (!WriteFully(s->fd, bytes, size)) {
+            s->Failed(errno);
+            return 0;
+        }
+        s->position += size;
+        return size;
+    }
+    s->buffer.insert(s->buffer.end(), bytes, bytes + size);
+    return size;
+}
+
+ZPOS64_T TellFile(voidpf, voidpf stream) {
+    auto* s = static_cast<Stream*>(stream);
+    if (s->error) return static_cast<ZPOS64_T>(-1);
+    return s->position + s->buffer.size();
+}
+
+long SeekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* s = static_cast<Stream*>(stream);
+    if (!s->Flush()) return -1;
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+                       : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                          : SEEK_SET;
+    const off_t at = ::lseek(s->fd, static_cast<off_t>(offset), whence);
+    if (at < 0) {
+        s->Failed(errno);
+        return -1;
+    }
+    s->position = static_cast<std::uint64_t>(at);
+    return 0;
+}
+
+int CloseFile(voidpf, voidpf stream) {
+    auto* s = static_cast<Stream*>(stream);
+    bool whole = s->Flush();
+    if (whole && s->sync && ::fsync(s->fd) != 0) {
+        s->Failed(errno);
+        whole = false;
+    }
+    if (::close(s->fd) != 0 && whole) {
+        s->Failed(errno);
+        whole = false;
+    }
+    s->fd = -1;
+    return whole ? 0 : -1;
+}
+
+int ErrorOf(voidpf, voidpf stream) { return static_cast<Stream*>(stream)->error != 0; }
+
+}  // namespace
+
+CZipOutput::CZipOutput() : m_stream(std::make_unique<Stream>()) { m_stream->buffer.reserve(kBufferSize); }
+
+CZipOutput::~CZipOutput() {
+    if (m_zf) zipClose(m_zf, nullptr);
+    if (m_stream->fd >= 0) ::close(m_stream->fd);
+}
+
+bool CZipOutput::Create(const std::string& path) {
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = OpenFile;
+    functions.zread_file = ReadFile;
+    functions.zwrite_file = WriteFile;
+    functions.ztell64_file = TellFile;
+    functions.zseek64_file = SeekFile;
+    functions.zclose_file = CloseFile;
+    functions.zerror_file = ErrorOf;
+    functions.opaque = m_stream.get();
+    m_zf = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+    if (!m_zf) {
+        m_stream->Failed(m_stream->error);
+        if (m_stream->fd >= 0) {
+            ::close(m_stream->fd);
+            m_stream->fd = -1;
+        }
+        return false;
+    }
+    return true;
+}
+
+void CZipOutput::SetSyncOnClose(bool sync) { m_stream->sync = sync; }
+
+bool CZipOutput::Close() {
+    if (!m_zf) return false;
+    const int closed = zipClose(m_zf, nullptr);
+    m_zf = nullptr;
+    return closed == ZIP_OK && m_stream->error == 0;
+}
+
+int CZipOutput::Error() const { return m_stream->error; }

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Fails every file call of a small pack, one run per call, and checks each outcome.
+
+    fault_sweep.py REELCRATE SHIM [--kinds open,write,...] [--jobs N]
+
+A run of the pack with the shim preloaded counts the calls of each kind made on the
+test's folder; then, for every kind and every N up to its count, the pack runs again
+with the Nth call of that kind failing. Each run must end one of two ways:
+  - failed: exit 1, no success message, the last message "生成媒体包失败!", the system's
+    reason for the fault told, the earlier bundle byte-identical and nothing else in
+    the working folder;
+  - built: exit 0, the path on standard output, and a bundle that unzip, 7z and
+    Python's zipfile read whole (the packages inside too, with their password).
+"""
+import argparse
+import concurrent.futures
+import io
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+PASSWORD = "qovmt"
+EARLIER = b"an earlier bundle"
+REASONS = {"open": "Permission denied", "read": "Input/output error", "write": "No space left on device",
+           "close": "Input/output error", "lseek": "Input/output error", "rename": "Permission denied",
+           "fsync": "Input/output error", "unlink": "Permission denied", "mkdir": "Permission denied",
+           "fopen": "Permission denied", "fclose": "No space left on device", "flock": None}
+
+
+class Sweep:
+    def __init__(self, reelcrate, shim, root):
+        self.reelcrate, self.shim, self.root = reelcrate, shim, root
+        self.src = os.path.join(root, "src")
+        os.makedirs(self.src)
+        rnd = random.Random(11)
+        self.media = []
+        for name, size in (("clip.mp4", 60_000), ("still.bmp", 20_000), ("logo.png", 3_000)):
+            path = os.path.join(self.src, name)
+            with open(path, "wb") as f:
+                f.write(rnd.randbytes(size) if name != "still.bmp" else b"BM" + bytes(size))
+            self.media.append(path)
+
+    def run(self, tag, kind=None, at=None):
+        work = os.path.join(self.root, f"work-{tag}")
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        with open(os.path.join(work, "TavroUpdate.zip"), "wb") as f:
+            f.write(EARLIER)
+        with open(os.path.join(work, "notes.txt"), "wb") as f:
+            f.write(b"the operator's own file")
+        env = dict(os.environ, LD_PRELOAD=self.shim, RC_FAULT_ROOT=self.root)
+        counts = os.path.join(self.root, f"counts-{tag}")
+        log = os.path.join(self.root, f"log-{tag}")
+        env["RC_FAULT_COUNTS"] = counts
+        env["RC_FAULT_LOG"] = log
+        if kind:
+            env["RC_FAULT_KIND"], env["RC_FAULT_AT"] = kind, str(at)
+        result = subprocess.run([self.reelcrate, "pack", "--quiet", "--workdir", work, *self.media],
+                                capture_output=True, env=env, timeout=120)
+        fired = None
+        if os.path.exists(log):
+            with open(log) as f:
+                fired = f.read().strip()
+            os.remove(log)
+        with open(counts) as f:
+            numbers = {k: int(n) for k, n in (line.split() for line in f)}
+        os.remove(counts)
+        return work, result, fired, numbers
+
+    def check(self, work, result, kind, fired):
+        """Problems with one run (an empty list when it ended soundly)."""
+        problems = []
+        out, err = result.stdout.decode(), result.stderr.decode()
+        lines = err.splitlines()
+        listing = sorted(os.listdir(work))
+        bundle = os.path.join(work, "TavroUpdate.zip")
+        warned = [l for l in lines if l.startswith("警告：")]
+        if result.returncode == 0:
+            if out != bundle + "\n":
+                problems.append(f"built, but standard output holds {out!r}")
+            if "生成媒体包成功!" not in lines:
+                problems.append("built without the success message")
+            problems += self.bundle_problems(bundle)
+        elif result.returncode == 1:
+            if out:
+                problems.append(f"failed, but standard output holds {out!r}")
+            if "生成媒体包成功!" in err:
+                problems.append("failed, yet success was told")
+            if not lines or lines[-1] != "生成媒体包失败!":
+                problems.append("failed without the summary at the end")
+            reason = REASONS.get(kind)
+            if fired and reason and reason not in err:
+                problems.append(f"the reason ({reason}) is not told")
+            with open(bundle, "rb") as f:
+                if f.read() != EARLIER:
+                    problems.append("the earlier bundle changed")
+        else:
+            problems.append(f"exit status {result.returncode}")
+        left = [n for n in listing if n not in ("TavroUpdate.zip", "notes.txt")]
+        # A job folder the system would not let go is told with its path.
+        for name in left:
+            path = os.path.join(work, name)
+            if not any(path in w for w in warned):
+                problems.append(f"{name} left behind without a word")
+        if "notes.txt" not in listing:
+            problems.append("the operator's file is gone")
+        if problems:
+            problems.append("stderr: " + err.strip().replace("\n", " | "))
+        return problems
+
+    def bundle_problems(self, bundle):
+        problems = []
+        for cmd in (["unzip", "-tqq", bundle], ["7z", "t", bundle]):
+            if subprocess.run(cmd, capture_output=True).returncode != 0:
+                problems.append(f"{cmd[0]} rejects the bundle")
+        try:
+            with zipfile.ZipFile(bundle) as z:
+                if z.testzip() is not None or len(z.namelist()) != 6:
+                    problems.append("Python rejects the bundle")
+                for name in z.namelist():
+                    if name.endswith(".zip"):
+                        with zipfile.ZipFile(io.BytesIO(z.read(name))) as p:
+                            for info in p.infolist():
+                                p.read(info, pwd=PASSWORD.encode())
+        except Exception as e:  # any reader's complaint is the finding
+            problems.append(f"Python: {e}")
+        return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("reelcrate")
+    parser.add_argument("shim")
+    parser.add_argument("--kinds", default=",".join(REASONS))
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    args = parser.parse_args()
+    # In memory when there is such a folder: a thousand small packs, each synced to disk.
+    shm = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+    root = tempfile.mkdtemp(prefix="reelcrate-fault-", dir=shm)
+    try:
+        sweep = Sweep(os.path.abspath(args.reelcrate), os.path.abspath(args.shim), root)
+        work, result, _, counts = sweep.run("count")
+        problems = sweep.check(work, result, None, None)
+        if result.returncode != 0 or problems:
+            print("the pack without faults fails:", problems)
+            return 1
+        kinds = [k for k in args.kinds.split(",") if counts.get(k)]
+        points = [(k, n) for k in kinds for n in range(1, counts[k] + 1)]
+        print("calls of a small pack: " + ", ".join(f"{k} {counts[k]}" for k in kinds))
+
+        def one(point):
+            kind, n = point
+            work, result, fired, _ = sweep.run(f"{kind}-{n}", kind, n)
+            found = sweep.check(work, result, kind, fired)
+            shutil.rmtree(work, ignore_errors=True)
+            return point, result.returncode, fired, found
+
+        failed = built = 0
+        bad = []
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            for (kind, n), code, fired, found in pool.map(one, points):
+                failed += code == 1
+                built += code == 0
+                if found:
+                    bad.append(f"{kind} #{n} ({fired or 'not reached'}): " + "; ".join(found))
+        for line in bad:
+            print(line)
+        print(f"{len(points)} failure points: {failed} builds failed soundly, {built} built whole "
+              f"despite the fault, {len(bad)} wrong")
+        print(f"{len(points) - len(bad)} passed, {len(bad)} failed")
+        return 1 if bad else 0
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
