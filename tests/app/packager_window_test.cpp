@@ -608,7 +608,7 @@ void PackagerWindowTest::controlsOffAndCancelDuringABuild() {
     gate.Release();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
 
-    QCOMPARE(f.messages, QStringList{QString::fromUtf8("打包已取消。")});
+    QCOMPARE(f.messages, QStringList{QString::fromUtf8("已取消生成媒体包")});
     QCOMPARE(FilesIn(work.path()), QStringList{"TavroUpdate.zip"});
     QCOMPARE(ReadAll(bundle), before);
     QVERIFY(f.Progress()->isHidden());

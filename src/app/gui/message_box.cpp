@@ -49,10 +49,15 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, cons
     QAbstractButton* openFolder = nullptr;
     switch (result.outcome) {
         case JobOutcome::Succeeded: {
+            // The program's text first; what else the job said (a warning) after the
+            // bundle's path and size.
             box.setIcon(QMessageBox::Information);
-            box.setText(texts.isEmpty() ? QString::fromUtf8(kPackSucceededMessage) : texts.join('\n'));
+            const QString succeeded = QString::fromUtf8(kPackSucceededMessage);
+            box.setText(succeeded);
             details << QString::fromUtf8("位置：") + FromBytes(result.bundlePath)
                     << QString::fromUtf8("大小：") + SizeText(result.bundleSize);
+            for (const QString& text : texts)
+                if (text != succeeded) details << text;
             openFolder = box.addButton(QString::fromUtf8("打开所在文件夹"), QMessageBox::ActionRole);
             openFolder->setObjectName("openFolder");
             break;
@@ -69,9 +74,8 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, cons
         }
         case JobOutcome::Cancelled: {
             box.setIcon(QMessageBox::Information);
-            QStringList lines = texts;
-            lines << QString::fromUtf8("打包已取消。");
-            box.setText(lines.join('\n'));
+            box.setText(QString::fromUtf8(kPackCancelledMessage));
+            details << texts;
             if (earlierBundleKept)
                 details << QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。");
             break;

@@ -14,10 +14,11 @@ void FitTitle(QMessageBox& box);
 // Plain text in the informative part too: file names are not markup.
 void SetPlainInformativeText(QMessageBox& box, const QString& text);
 
-// How a job ended, as one box: texts are the job's own messages, in order, shown
-// first and unchanged; after them what the result adds (the bundle's path and size,
-// the reason, whether an earlier bundle was kept). A finished bundle gets a button
-// that opens its folder, returned (nullptr otherwise).
+// How a job ended, as one box: texts are the job's own messages, in order and
+// unchanged. A failure shows them first, then the reason and whether an earlier
+// bundle was kept; a success shows its own text, the bundle's path and size, then any
+// other text (a warning); a cancel its note, then the texts. A finished bundle gets a
+// button that opens its folder, returned (nullptr otherwise).
 QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, const QStringList& texts,
                                  bool earlierBundleKept);
 
