@@ -1,5 +1,6 @@
 #include "media_probe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -243,16 +245,35 @@ void Probe(const std::string& path, const ProbeLimits& limits, MediaFindings& fi
         return;
     }
 
-    // The format by content alone: the file's name plays no part.
+    // The format by content alone (the file's name plays no part), from one look at
+    // the file's start: the library's own probe asks every demuxer again for each
+    // doubling of the window, which costs a millisecond on a small file that is none.
     const AVInputFormat* inputFormat = nullptr;
-    int result = av_probe_input_buffer2(io.get(), &inputFormat, "", nullptr, 0,
-                                        static_cast<unsigned>(limits.formatProbeBytes));
+    int result = 0;
+    {
+        const auto window = static_cast<std::size_t>(std::min<std::int64_t>(source.size, limits.formatProbeBytes));
+        std::vector<std::uint8_t> head(window + AVPROBE_PADDING_SIZE, 0);
+        std::size_t got = 0;
+        while (got < window) {
+            const ssize_t n = ::pread(source.fd, head.data() + got, window - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        AVProbeData probe{};
+        probe.filename = "";
+        probe.buf = head.data();
+        probe.buf_size = static_cast<int>(got);
+        int score = 0;
+        inputFormat = av_probe_input_format3(&probe, 1, &score);
+        if (score <= 0) inputFormat = nullptr;
+    }
     if (deadline.Passed()) {
         findings.timedOut = true;
         return;
     }
-    if (result < 0 || !inputFormat) {
-        findings.problem = ErrorText(result < 0 ? result : AVERROR_INVALIDDATA);
+    if (!inputFormat) {
+        findings.problem = ErrorText(AVERROR_INVALIDDATA);
         return;
     }
     if (!FormatIn(inputFormat, kVideoFormats) && !FormatIn(inputFormat, kPictureFormats)) {
