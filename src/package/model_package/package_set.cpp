@@ -34,15 +34,26 @@ bool CPackageSet::Open() {
 
 void CPackageSet::StopWriters() {
     if (!m_running) return;
-    Message stop;
-    stop.kind = Message::Stop;
-    Broadcast(stop);
+    for (auto& w : m_writers) {
+        Flush(*w);
+        w->queue.Push(std::vector<Message>(1));  // a default message is Stop
+    }
     for (auto& w : m_writers) w->thread.join();
     m_running = false;
 }
 
-void CPackageSet::Broadcast(const Message& m) {
-    for (auto& w : m_writers) w->queue.Push(m);
+void CPackageSet::Queue(std::size_t i, Message m) {
+    Writer& w = *m_writers[i];
+    if (m.data) w.pendingBytes += m.data->size();
+    w.pending.push_back(std::move(m));
+    if (w.pendingBytes >= CChunkDeflater::kChunkSize || w.pending.size() >= 256) Flush(w);
+}
+
+void CPackageSet::Flush(Writer& w) {
+    if (w.pending.empty()) return;
+    w.queue.Push(std::move(w.pending));
+    w.pending.clear();
+    w.pendingBytes = 0;
 }
 
 void CPackageSet::Fail(Writer& w, std::string text) {
@@ -55,11 +66,12 @@ void CPackageSet::Fail(Writer& w, std::string text) {
 
 void CPackageSet::Run(Writer& w) {
     for (;;) {
-        Message m = w.queue.Pop();
-        if (m.kind == Message::Stop) return;
-        // After a failure the rest is drained: the job removes the package anyway.
-        if (m.kind == Message::Begin) w.entry = m.name;
-        if (w.error.empty() && !Handle(w, m)) Fail(w, FormatText(kZipWriteBlockFormat, w.entry));
+        for (Message& m : w.queue.Pop()) {
+            if (m.kind == Message::Stop) return;
+            // After a failure the rest is drained: the job removes the package anyway.
+            if (m.kind == Message::Begin) w.entry = m.name;
+            if (w.error.empty() && !Handle(w, m)) Fail(w, FormatText(kZipWriteBlockFormat, w.entry));
+        }
     }
 }
 
@@ -92,7 +104,7 @@ void CPackageSet::Push(std::size_t i, Message::Kind kind, std::shared_ptr<const 
     Message m;
     m.kind = kind;
     m.data = std::move(data);
-    m_writers[i]->queue.Push(std::move(m));
+    Queue(i, std::move(m));
 }
 
 void CPackageSet::Begin(std::size_t i, const std::string& name, unsigned long dosTime, std::uint32_t crc,
@@ -103,7 +115,7 @@ void CPackageSet::Begin(std::size_t i, const std::string& name, unsigned long do
     m.name = name;
     m.dosTime = dosTime;
     m.zip64 = EntryNeedsZip64(size, true);
-    w.queue.Push(std::move(m));
+    Queue(i, std::move(m));
 
     // The encryption header: ten bytes from the caller's source, then the CRC's top
     // two bytes, which a reader checks the password against.
@@ -122,7 +134,7 @@ void CPackageSet::End(std::size_t i, const std::string& name, std::uint32_t crc,
     m.name = name;
     m.crc = crc;
     m.size = size;
-    m_writers[i]->queue.Push(std::move(m));
+    Queue(i, std::move(m));
 }
 
 CPackageSet::Result CPackageSet::AddBytes(const std::vector<std::string>& names,

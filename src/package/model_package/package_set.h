@@ -66,7 +66,11 @@ private:
         std::string path;
         CZipOutput out;
         zipFile zf = nullptr;
-        CBoundedQueue<Message> queue;
+        // Messages travel in parcels: thousands of small entries then cost a few hand-overs
+        // between the threads, not one per message.
+        CBoundedQueue<std::vector<Message>> queue;
+        std::vector<Message> pending;  // the parcel being filled (caller's thread)
+        std::size_t pendingBytes = 0;
         std::thread thread;
         std::unique_ptr<CZipCrypto> crypto;  // used by the caller's thread only
         std::string error;  // set by the writer thread before it raises m_failed
@@ -77,7 +81,9 @@ private:
     void Run(Writer& w);
     bool Handle(Writer& w, Message& m);
     void Fail(Writer& w, std::string text);
-    void Broadcast(const Message& m);
+    // Adds m to package i's parcel, which goes to its writer once it is full.
+    void Queue(std::size_t i, Message m);
+    void Flush(Writer& w);
     // Opens the entry in package i and queues its encrypted header.
     void Begin(std::size_t i, const std::string& name, unsigned long dosTime, std::uint32_t crc,
                std::uint64_t size);

@@ -1,13 +1,16 @@
 #include "media_probe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -96,6 +99,42 @@ std::int64_t SeekSource(void* opaque, std::int64_t offset, int whence) {
     if (to < 0) return AVERROR(EINVAL);
     source->pos = to;
     return to;
+}
+
+bool StartsWith(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t length,
+                std::size_t at = 0) {
+    return size >= at + length && std::memcmp(data + at, magic, length) == 0;
+}
+
+// MPEG transport stream sync bytes, 188 bytes apart (or 192 with a time code before
+// each packet), from somewhere in the first packet.
+bool LooksLikeTransportStream(const std::uint8_t* data, std::size_t size) {
+    for (std::size_t stride : {188u, 192u})
+        for (std::size_t at = 0; at < stride && at + 2 * stride < size; ++at)
+            if (data[at] == 0x47 && data[at + stride] == 0x47 && data[at + 2 * stride] == 0x47) return true;
+    return false;
+}
+
+// A cheap look at the first bytes: whether they could start one of the containers or
+// picture formats the probe opens. Generous on purpose; the library decides.
+bool MayBeMedia(const std::uint8_t* data, std::size_t size) {
+    if (size < 12) return size > 0;
+    const auto printable = [&](std::size_t at) {
+        for (std::size_t i = at; i < at + 4; ++i)
+            if (data[i] < 0x20 || data[i] > 0x7e) return false;
+        return true;
+    };
+    return printable(4) ||                                      // QuickTime / MP4 boxes
+           StartsWith(data, size, "\x1a\x45\xdf\xa3", 4) ||    // Matroska, WebM
+           StartsWith(data, size, "RIFF", 4) || StartsWith(data, size, "RIFX", 4) ||  // AVI, WebP
+           StartsWith(data, size, "\x30\x26\xb2\x75\x8e\x66\xcf\x11", 8) ||  // ASF, WMV
+           StartsWith(data, size, "FLV", 3) ||
+           StartsWith(data, size, "\x00\x00\x01", 3) ||          // MPEG program or video stream
+           StartsWith(data, size, "\x89PNG", 4) || StartsWith(data, size, "BM", 2) ||
+           StartsWith(data, size, "\xff\xd8", 2) || StartsWith(data, size, "GIF8", 4) ||
+           StartsWith(data, size, "\x00\x00\x01\x00", 4) || StartsWith(data, size, "\x00\x00\x02\x00", 4) ||  // ICO, CUR
+           StartsWith(data, size, "II*\x00", 4) || StartsWith(data, size, "MM\x00*", 4) ||
+           LooksLikeTransportStream(data, size);
 }
 
 // Demuxers that would open further files (references, playlists) get nothing.
@@ -243,16 +282,41 @@ void Probe(const std::string& path, const ProbeLimits& limits, MediaFindings& fi
         return;
     }
 
-    // The format by content alone: the file's name plays no part.
+    // The format by content alone (the file's name plays no part), from one look at
+    // the file's start: the library's own probe asks every demuxer again for each
+    // doubling of the window, which costs a millisecond on a small file that is none.
     const AVInputFormat* inputFormat = nullptr;
-    int result = av_probe_input_buffer2(io.get(), &inputFormat, "", nullptr, 0,
-                                        static_cast<unsigned>(limits.formatProbeBytes));
+    int result = 0;
+    {
+        const auto window = static_cast<std::size_t>(std::min<std::int64_t>(source.size, limits.formatProbeBytes));
+        std::vector<std::uint8_t> head(window + AVPROBE_PADDING_SIZE, 0);
+        std::size_t got = 0;
+        while (got < window) {
+            const ssize_t n = ::pread(source.fd, head.data() + got, window - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        // Bytes that start like none of the formats above would only make every demuxer
+        // of the library look in vain: told at once, as the library would tell it.
+        if (!MayBeMedia(head.data(), got)) {
+            findings.problem = ErrorText(AVERROR_INVALIDDATA);
+            return;
+        }
+        AVProbeData probe{};
+        probe.filename = "";
+        probe.buf = head.data();
+        probe.buf_size = static_cast<int>(got);
+        int score = 0;
+        inputFormat = av_probe_input_format3(&probe, 1, &score);
+        if (score <= 0) inputFormat = nullptr;
+    }
     if (deadline.Passed()) {
         findings.timedOut = true;
         return;
     }
-    if (result < 0 || !inputFormat) {
-        findings.problem = ErrorText(result < 0 ? result : AVERROR_INVALIDDATA);
+    if (!inputFormat) {
+        findings.problem = ErrorText(AVERROR_INVALIDDATA);
         return;
     }
     if (!FormatIn(inputFormat, kVideoFormats) && !FormatIn(inputFormat, kPictureFormats)) {
