@@ -347,7 +347,8 @@ class Disk(Case):
         result = self.pack(self.media("v.mp4", 3 << 20))
         self.assertEqual(result.returncode, 1)
         lines = without_warnings(result.stderr).splitlines()
-        self.assertRegex(lines[0], r"^error in writing \S+ in the zipfile: No space left on device$")
+        # Which write meets the full disk first depends on the writers' timing; any names its entry.
+        self.assertRegex(lines[0], r"^error in (writing|closing|opening) \S+ in (the )?zipfile: No space left on device$")
         self.assertEqual(lines[1:], ["生成媒体包失败!"])
         self.assertEqual(result.stdout, b"")
         with open(earlier, "rb") as f:
