@@ -103,9 +103,11 @@ void MediaListModelTest::mirrorsRowsAndHeadings() {
     CMediaListModel model(list);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.columnCount(), 3);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("文件名") + QString(13, ' '));
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("全路径文件名"));
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("信息"));
+    QVERIFY(!model.index(0, 2).data().isValid());  // nothing probed without a kind
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     Fill(list, 2);

@@ -45,11 +45,17 @@ namespace {
 const QString kBusy = QString::fromUtf8("正在生成媒体包，请等待......");
 
 // A window whose file dialog answers from a script and whose message boxes are
-// recorded (with the thread that showed them) instead of shown.
+// recorded (with the thread that showed them) instead of shown. The question about
+// flagged rows is answered with goOnWhenFlagged and kept apart.
 struct Fixture {
     Fixture() {
         window.SetMessagePresenter([this](const QString& text) {
             messages << text;
+            if (QThread::currentThread() != window.thread()) offThread = true;
+        });
+        window.SetBoxPresenter([this](QMessageBox& box) {
+            if (AnswerFlagged(box)) return;
+            messages << box.text();
             if (QThread::currentThread() != window.thread()) offThread = true;
         });
         window.SetFileChooser([this](const QString& filter, const QString& startDir) {
@@ -64,6 +70,20 @@ struct Fixture {
         return widget;
     }
     void Click(const char* button) { QTest::mouseClick(Find(button), Qt::LeftButton); }
+    // Presses 打包 and returns once the window no longer waits for findings.
+    void Pack() {
+        Click("pack");
+        if (!QTest::qWaitFor([this] { return !window.WaitingForProbes(); }, 30000)) qFatal("findings never came");
+    }
+    // Answers the question about flagged rows; false for any other box.
+    bool AnswerFlagged(QMessageBox& box) {
+        if (box.objectName() != QStringLiteral("flaggedQuestion")) return false;
+        flaggedQuestions << box.text() + '\n' + box.informativeText();
+        const char* answer = goOnWhenFlagged ? CPackagerWindow::kFlaggedGoOn : CPackagerWindow::kFlaggedBack;
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == QString::fromUtf8(answer)) button->click();
+        return true;
+    }
     CMediaListView* Videos() { return Find<CMediaListView>("listVideo"); }
     CMediaListView* Pictures() { return Find<CMediaListView>("listPicture"); }
     QProgressBar* Progress() { return Find<QProgressBar>("progress"); }
@@ -80,8 +100,9 @@ struct Fixture {
     }
 
     QList<QStringList> script;
-    QStringList filters, startDirs, messages;
+    QStringList filters, startDirs, messages, flaggedQuestions;
     bool offThread = false;
+    bool goOnWhenFlagged = true;
     CPackagerWindow window;  // last: goes first, while what it reports to still exists
 };
 
@@ -250,7 +271,9 @@ void PackagerWindowTest::freshWindow() {
         QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(!view->isSortingEnabled());
-        QVERIFY(view->horizontalHeader()->stretchLastSection());
+        // The path column takes what the name and information columns leave.
+        QCOMPARE(view->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+        QCOMPARE(view->model()->headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("信息"));
     }
     const std::pair<const char*, const char*> buttons[] = {
         {"addVideo", "添加视频(&V)"}, {"deleteVideo", "删除视频(&D)"},
@@ -412,6 +435,7 @@ void PackagerWindowTest::workerMessageWaitsForTheBox() {
     // The real message box: OK only, caption "Reelcrate", text shown as it is.
     Fixture f;
     f.window.SetMessagePresenter({});
+    f.window.SetBoxPresenter({});
     f.window.show();
     std::atomic<bool> returned{false};
     bool seen = false, waitedForBox = false;
@@ -492,7 +516,7 @@ void PackagerWindowTest::wholePackThroughTheWindow() {
     f.Click("addPicture");
     f.window.show();
 
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 120000);
     QCOMPARE(f.messages, QStringList{QString::fromUtf8("生成媒体包成功!")});
     QVERIFY(!f.offThread);  // the worker's box was shown on the window's thread
@@ -510,7 +534,7 @@ void PackagerWindowTest::wholePackThroughTheWindow() {
     // A source that vanished: the build stops, says why, and the bundle survives.
     QVERIFY(QFile::remove(folder.filePath("logo.png")));
     f.messages.clear();
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 120000);
     QVERIFY(!f.messages.isEmpty());
     QVERIFY(f.messages.join('\n').contains("logo.png"));
@@ -524,7 +548,7 @@ void PackagerWindowTest::destroyingMidBuildNeitherHangsNorCrashes() {
     QVERIFY(f->window.SetWorkDir(QFile::encodeName(work.path()).toStdString()));
     f->script << QStringList{MakeFile(QDir(media.path()), "a.mp4", 200000)};
     f->Click("addVideo");
-    f->Click("pack");
+    f->Pack();
     f.reset();  // answers the worker's last message on stderr and joins it
 }
 
@@ -554,7 +578,7 @@ void PackagerWindowTest::deleteThenAddGivesUniqueNamesAndPacks() {
     QTest::keyClick(f.Videos(), Qt::Key_Delete);
     QCOMPARE(f.window.Dialog().VideoList().GetFirstSelectedItem(), 1);
 
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
     QCOMPARE(f.messages, QStringList{QString::fromUtf8("生成媒体包成功!")});
     QCOMPARE(FilesIn(work.path()), QStringList{"TavroUpdate.zip"});
@@ -572,7 +596,7 @@ void PackagerWindowTest::controlsOffAndCancelDuringABuild() {
     f.Click("addVideo");
     f.Click("addPicture");
     // An earlier bundle, which a cancelled build must leave as it is.
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
     const QString bundle = QDir(work.path()).filePath("TavroUpdate.zip");
     const QByteArray before = ReadAll(bundle);
@@ -581,7 +605,7 @@ void PackagerWindowTest::controlsOffAndCancelDuringABuild() {
 
     Gate gate;
     f.window.SetProgressHook(gate.Hook());
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY(gate.Reached());
     QVERIFY(f.window.JobRunning());
     QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("取消"));
@@ -625,6 +649,7 @@ void PackagerWindowTest::closingDuringABuildAsksAndCancels() {
     QStringList asked;
     QString answer;
     f.window.SetBoxPresenter([&](QMessageBox& box) {
+        if (f.AnswerFlagged(box)) return;
         asked << box.text();
         Press(box, answer);
     });
@@ -635,7 +660,7 @@ void PackagerWindowTest::closingDuringABuildAsksAndCancels() {
     f.Click("addVideo");
     Gate gate;
     f.window.SetProgressHook(gate.Hook());
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY(gate.Reached());
 
     const QString question = QString::fromUtf8("正在生成媒体包。要停止打包并退出吗？");
@@ -669,13 +694,14 @@ void PackagerWindowTest::buildEndingWhileAskingIsStillTold() {
     f.window.SetProgressHook(gate.Hook());
     QStringList seen;
     f.window.SetBoxPresenter([&](QMessageBox& box) {
+        if (f.AnswerFlagged(box)) return;
         seen << box.text();
         if (seen.size() > 1) return;
         gate.Release();
         QTRY_VERIFY(!f.window.JobRunning());  // the end arrives while the box is up
         Press(box, QString::fromUtf8("继续打包"));
     });
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY(gate.Reached());
     QVERIFY(!f.window.close());
     QCOMPARE(seen, (QStringList{QString::fromUtf8("正在生成媒体包。要停止打包并退出吗？"),
@@ -690,6 +716,7 @@ void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
     QList<SeenBox> boxes;
     QString press;
     f.window.SetBoxPresenter([&](QMessageBox& box) {
+        if (f.AnswerFlagged(box)) return;
         boxes << Look(box);
         Press(box, press);
     });
@@ -700,7 +727,7 @@ void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
     f.Click("addPicture");
 
     press = QString::fromUtf8("打开所在文件夹");
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
     QCOMPARE(boxes.size(), 1);
     const QString bundle = QDir(work.path()).filePath("TavroUpdate.zip");
@@ -722,7 +749,7 @@ void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
     // note that the earlier bundle is untouched.
     QVERIFY(QFile::remove(folder.filePath("logo.png")));
     press.clear();
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
     QCOMPARE(boxes.size(), 1);
     const SeenBox failure = boxes.takeFirst();
@@ -738,7 +765,7 @@ void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
     // Nothing to pack: the program's text alone, and the title has room in every box.
     f.Click("deleteAllVideos");
     f.Click("deleteAllPictures");
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, QString::fromUtf8("请选择媒体文件"));
@@ -909,7 +936,7 @@ void PackagerWindowTest::verifiesABundleOffTheWindowThread() {
     f.script << QStringList{MakeFile(folder, "intro.mp4", 200000)} << QStringList{MakeFile(folder, "logo.png", 300)};
     f.Click("addVideo");
     f.Click("addPicture");
-    f.Click("pack");
+    f.Pack();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
     const QString bundle = QDir(work.path()).filePath("TavroUpdate.zip");
     QVERIFY(QFileInfo(bundle).isFile());
@@ -917,6 +944,7 @@ void PackagerWindowTest::verifiesABundleOffTheWindowThread() {
     QList<SeenBox> boxes;
     QString detailed;
     f.window.SetBoxPresenter([&](QMessageBox& box) {
+        if (f.AnswerFlagged(box)) return;
         boxes << Look(box);
         detailed = box.detailedText();
     });

@@ -1,7 +1,10 @@
 #include "media_list_model.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QStyle>
 #include <QThread>
+#include <QTimer>
 
 #include <utility>
 
@@ -12,12 +15,24 @@ QString ToDisplay(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
+// Findings are gathered this long before the view hears of them, so that a few
+// thousand rows come back in a few dozen updates.
+constexpr int kBatchMs = 40;
+
 }  // namespace
 
-CMediaListModel::CMediaListModel(CMediaList& list, QObject* parent)
+CMediaListModel::CMediaListModel(CMediaList& list, std::optional<MediaKind> probeAs, QObject* parent)
     : QAbstractTableModel(parent),
       m_list(list),
       m_selection(new QItemSelectionModel(this, this)) {
+    if (probeAs) {
+        m_warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        m_prober = std::make_unique<CMediaProber>(*probeAs, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { QTimer::singleShot(kBatchMs, this, [this] { TakeFindings(); }); },
+                Qt::QueuedConnection);
+        });
+    }
     connect(m_selection, &QItemSelectionModel::selectionChanged, this,
             &CMediaListModel::PushSelection);
     m_list.SetObserver([this](CMediaList::Change change, int row) {
@@ -31,24 +46,42 @@ CMediaListModel::CMediaListModel(CMediaList& list, QObject* parent)
     Resync();
 }
 
-CMediaListModel::~CMediaListModel() { m_list.SetObserver(nullptr); }
+CMediaListModel::~CMediaListModel() {
+    m_list.SetObserver(nullptr);
+    m_prober.reset();  // no findings arrive for a model going away
+}
 
 int CMediaListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int CMediaListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : 3;
 }
 
 QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= 2) return {};
-    const auto& row = m_rows[std::size_t(index.row())];
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= 3) return {};
+    const Row& row = m_rows[std::size_t(index.row())];
+    if (index.column() == kInfoColumn) {
+        const Findings* findings = FindingsOf(index.row());
+        if (findings == nullptr) return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return findings->done ? findings->summary : QString::fromUtf8(kProbingText);
+        case Qt::DecorationRole:
+            return findings->flagged ? QVariant(m_warning) : QVariant();
+        case Qt::ToolTipRole:  // why a row is flagged
+            if (!findings->done) return QString::fromUtf8(kProbingText);
+            return findings->flagged ? findings->reasons.join('\n') : findings->summary;
+        default:
+            return {};
+        }
+    }
     switch (role) {
     case Qt::DisplayRole:
-        return row[std::size_t(index.column())];
+        return index.column() == 0 ? row.name : row.path;
     case Qt::ToolTipRole:  // the full path, which a narrow column cuts short
-        return row[1];
+        return row.path;
     default:
         return {};
     }
@@ -59,6 +92,7 @@ QVariant CMediaListModel::headerData(int section, Qt::Orientation orientation, i
     if (role == Qt::DisplayRole) {
         if (section == 0) return QString::fromUtf8(kNameHeading);
         if (section == 1) return QString::fromUtf8(kPathHeading);
+        if (section == kInfoColumn) return QString::fromUtf8(kInfoHeading);
     }
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
@@ -69,56 +103,135 @@ Qt::ItemFlags CMediaListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+std::vector<CMediaListModel::FlaggedRow> CMediaListModel::FlaggedRows() const {
+    std::vector<FlaggedRow> flagged;
+    for (int row = 0; row < rowCount(); ++row) {
+        const Findings* findings = FindingsOf(row);
+        if (findings != nullptr && findings->flagged)
+            flagged.push_back({m_rows[std::size_t(row)].name, findings->reasons});
+    }
+    return flagged;
+}
+
+const CMediaListModel::Findings* CMediaListModel::FindingsOf(int row) const {
+    if (!m_prober) return nullptr;
+    const auto found = m_findings.find(m_rows[std::size_t(row)].source);
+    return found == m_findings.end() ? nullptr : &found->second;
+}
+
+void CMediaListModel::Track(const std::string& source) {
+    if (!m_prober || source.empty()) return;
+    Findings& findings = m_findings[source];
+    if (findings.rows++ > 0) return;  // the file is probed once, however many rows show it
+    ++m_pending;
+    m_prober->Probe(source);
+}
+
+void CMediaListModel::Untrack(const std::string& source, std::vector<std::string>& forgotten) {
+    if (!m_prober || source.empty()) return;
+    const auto found = m_findings.find(source);
+    if (found == m_findings.end() || --found->second.rows > 0) return;
+    if (!found->second.done) {
+        --m_pending;
+        forgotten.push_back(source);
+    }
+    m_findings.erase(found);
+}
+
+void CMediaListModel::Forget(const std::vector<std::string>& forgotten) {
+    if (forgotten.empty()) return;
+    m_prober->Forget(forgotten);
+    emit probesChanged();
+}
+
+void CMediaListModel::TakeFindings() {
+    if (!m_prober) return;
+    bool changed = false;
+    for (auto& [source, result] : m_prober->TakeResults()) {
+        const auto found = m_findings.find(source);
+        // Findings for a file no row shows any more, or shown already, are dropped.
+        if (found == m_findings.end() || found->second.done) continue;
+        Findings& findings = found->second;
+        findings.done = true;
+        findings.flagged = result.Flagged();
+        findings.summary = QString::fromStdString(Summary(result));
+        for (const std::string& reason : FlagReasons(result)) findings.reasons << QString::fromStdString(reason);
+        --m_pending;
+        changed = true;
+    }
+    if (!changed) return;
+    // One update for the whole column: views repaint only what they show.
+    if (rowCount() > 0)
+        emit dataChanged(index(0, kInfoColumn), index(rowCount() - 1, kInfoColumn),
+                         {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole});
+    emit probesChanged();
+}
+
 void CMediaListModel::OnListChanged(CMediaList::Change change, int row) {
     using Change = CMediaList::Change;
     const int rows = rowCount();
     const bool rowKnown = row >= 0 && row < rows;
+    std::vector<std::string> forgotten;
     switch (change) {
     case Change::Inserted:
         if (row < 0 || row > rows || m_list.GetItemCount() != rows + 1) return Resync();
         beginInsertRows({}, row, row);
-        m_rows.insert(m_rows.begin() + row, std::array<QString, 2>{});
-        ReadRow(row);
+        m_rows.insert(m_rows.begin() + row, Row{});
+        ReadRow(row, forgotten);
         endInsertRows();
         PullSelection(row);
-        return;
+        break;
     case Change::Removed: {
         if (!rowKnown || m_list.GetItemCount() != rows - 1) return Resync();
         const bool wasSyncing = std::exchange(m_syncing, true);
         beginRemoveRows({}, row, row);
+        Untrack(m_rows[std::size_t(row)].source, forgotten);
         m_rows.erase(m_rows.begin() + row);
         endRemoveRows();
         m_syncing = wasSyncing;
-        return;
+        break;
     }
     case Change::Updated:
         if (!rowKnown) return Resync();
-        ReadRow(row);
-        emit dataChanged(index(row, 0), index(row, 1));
-        return;
+        ReadRow(row, forgotten);
+        emit dataChanged(index(row, 0), index(row, kInfoColumn));
+        break;
     case Change::Selection:
         if (!rowKnown) return Resync();
         PullSelection(row);
-        return;
+        break;
     case Change::Reset:
         return Resync();
     }
+    Forget(forgotten);
 }
 
 void CMediaListModel::Resync() {
     const bool wasSyncing = std::exchange(m_syncing, true);
     beginResetModel();
-    m_rows.assign(std::size_t(m_list.GetItemCount()), {});
-    for (int row = 0; row < rowCount(); ++row) ReadRow(row);
+    // The new rows claim their files before the old ones let go, so findings for a
+    // file that stays are kept.
+    std::vector<Row> old = std::exchange(m_rows, std::vector<Row>(std::size_t(m_list.GetItemCount())));
+    std::vector<std::string> forgotten;
+    for (int row = 0; row < rowCount(); ++row) ReadRow(row, forgotten);
+    for (const Row& gone : old) Untrack(gone.source, forgotten);
     endResetModel();
     m_selection->clearSelection();
     m_syncing = wasSyncing;
     for (int row = 0; row < rowCount(); ++row) PullSelection(row);
+    Forget(forgotten);
 }
 
-void CMediaListModel::ReadRow(int row) {
-    for (int column = 0; column < 2; ++column)
-        m_rows[std::size_t(row)][std::size_t(column)] = ToDisplay(m_list.GetItemText(row, column));
+void CMediaListModel::ReadRow(int row, std::vector<std::string>& forgotten) {
+    Row& shown = m_rows[std::size_t(row)];
+    shown.name = ToDisplay(m_list.GetItemText(row, 0));
+    std::string source = m_list.GetItemText(row, 1);
+    if (source != shown.source) {
+        Track(source);
+        Untrack(shown.source, forgotten);
+        shown.source = std::move(source);
+        shown.path = ToDisplay(shown.source);
+    }
 }
 
 void CMediaListModel::PullSelection(int row) {

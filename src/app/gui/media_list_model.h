@@ -1,21 +1,35 @@
 #pragma once
 
-#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QString>
+#include <QStringList>
 
 #include "dialog/media_list.h"
+#include "media_prober.h"
 
 // Shows a CMediaList in a Qt view. The list stays the one source of rows and of the
 // selection (the delete handlers read it there); the model mirrors both ways: list
 // changes become model signals, view selection changes go back into the list.
+// Given a kind, it probes every row's file as that kind off this thread and shows the
+// findings in a third column; they are kept here, by source path, not in the list.
 class CMediaListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CMediaListModel(CMediaList& list, QObject* parent = nullptr);
+    struct FlaggedRow {
+        QString name;       // the generated name
+        QStringList reasons;
+    };
+
+    explicit CMediaListModel(CMediaList& list, std::optional<MediaKind> probeAs = std::nullopt,
+                             QObject* parent = nullptr);
     ~CMediaListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -28,21 +42,56 @@ public:
     // The selection a view must use so that it stays in step with the list.
     QItemSelectionModel* selectionModel() const { return m_selection; }
 
+    // Rows whose findings have not come back yet (0 without probing).
+    int PendingProbes() const { return m_pending; }
+    // Rows the probe flagged, top to bottom, as far as findings have come back.
+    std::vector<FlaggedRow> FlaggedRows() const;
+
     // Column headings; the blanks widen the name column as on the original window.
     static constexpr const char* kNameHeading = "文件名             ";
     static constexpr const char* kPathHeading = "全路径文件名";
+    static constexpr const char* kInfoHeading = "信息";
+    static constexpr const char* kProbingText = "检查中…";
+    static constexpr int kInfoColumn = 2;
+
+signals:
+    // Findings came back, or rows waiting for them went.
+    void probesChanged();
 
 private:
+    struct Row {
+        QString name, path;
+        std::string source;  // the path as the list holds it: the findings' key
+    };
+    struct Findings {
+        int rows = 0;  // rows showing this file
+        bool done = false;
+        bool flagged = false;
+        QString summary;
+        QStringList reasons;
+    };
+    void Track(const std::string& source);
+    // Drops the row's claim on its findings; the file is added to forgotten when no
+    // row shows it any more.
+    void Untrack(const std::string& source, std::vector<std::string>& forgotten);
+    void Forget(const std::vector<std::string>& forgotten);
+    void TakeFindings();
+    const Findings* FindingsOf(int row) const;
+
     void OnListChanged(CMediaList::Change change, int row);
     void Resync();
     void PullSelection(int row);
-    void ReadRow(int row);
+    void ReadRow(int row, std::vector<std::string>& forgotten);
     void PushSelection(const QItemSelection& selected, const QItemSelection& deselected);
 
     CMediaList& m_list;
     QItemSelectionModel* m_selection;
     // The rows as last announced to views. Views read this copy, so what they see
     // between a change's begin and end signals is the state before it.
-    std::vector<std::array<QString, 2>> m_rows;
+    std::vector<Row> m_rows;
     bool m_syncing = false;  // set while mirroring, so the two sides do not echo
+    std::unordered_map<std::string, Findings> m_findings;
+    int m_pending = 0;
+    QIcon m_warning;
+    std::unique_ptr<CMediaProber> m_prober;  // last: its workers stop before the rest goes
 };

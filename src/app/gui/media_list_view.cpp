@@ -43,22 +43,28 @@ CMediaListView::CMediaListView(CMediaListModel* model, QWidget* parent) : QTable
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
-    // The name column fits its (blank-padded) heading; the path column takes the rest.
+    // The name column fits its (blank-padded) heading, the information column a
+    // typical finding with its icon; the path column takes the rest.
     QHeaderView* header = horizontalHeader();
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setStretchLastSection(true);
+    header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
     // Header styles trim the blanks, so measure the heading (and a typical name) here.
     const QFontMetrics metrics = header->fontMetrics();
     const int heading = metrics.horizontalAdvance(QString::fromUtf8(CMediaListModel::kNameHeading));
     const int name = fontMetrics().horizontalAdvance(QStringLiteral("TavroPicture00.png"));
     header->resizeSection(0, std::max({heading, name, header->sectionSizeHint(0)}) + 16);
+    const int info = fontMetrics().horizontalAdvance(QString::fromUtf8("1080×1920 H.264 00:00:30"));
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    header->resizeSection(CMediaListModel::kInfoColumn, info + icon + 16);
 
-    // The name column and a good part of a path side by side; five rows in view, with
-    // room for the heading, a horizontal scroll bar and the frame.
-    setMinimumWidth(header->sectionSize(0) + fontMetrics().horizontalAdvance(QLatin1Char('x')) * 28);
+    // The name and information columns and a good part of a path side by side; five
+    // rows in view, with room for the heading, a horizontal scroll bar and the frame.
+    const int path = fontMetrics().horizontalAdvance(QLatin1Char('x')) * 20;
+    setMinimumWidth(header->sectionSize(0) + header->sectionSize(CMediaListModel::kInfoColumn) + path);
     setMinimumHeight(2 * frameWidth() + header->sizeHint().height() + 5 * verticalHeader()->defaultSectionSize() +
                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
 }

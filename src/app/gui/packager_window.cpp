@@ -80,9 +80,9 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
 
     auto* panels = new QHBoxLayout;
     panels->setSpacing(14);
-    panels->addWidget(BuildPanel(m_video, m_dlg->VideoList(), "视频信息", "listVideo", kVideoButtons));
+    panels->addWidget(BuildPanel(m_video, m_dlg->VideoList(), MediaKind::Video, "视频信息", "listVideo", kVideoButtons));
     panels->addWidget(
-        BuildPanel(m_picture, m_dlg->PictureList(), "图片信息", "listPicture", kPictureButtons));
+        BuildPanel(m_picture, m_dlg->PictureList(), MediaKind::Picture, "图片信息", "listPicture", kPictureButtons));
     connect(m_video.view, &CMediaListView::filesDropped, this,
             [this](const QStringList& paths) { AddDropped(paths, true); });
     connect(m_picture.view, &CMediaListView::filesDropped, this,
@@ -204,11 +204,12 @@ QPushButton* CPackagerWindow::MakeButton(const char* text, const char* objectNam
     return button;
 }
 
-QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, const char* title,
+QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind kind, const char* title,
                                      const char* listName, const PanelButton (&buttons)[3]) {
     auto* box = new QGroupBox(QString::fromUtf8(title), this);
     panel.list = &list;
-    panel.model = std::make_unique<CMediaListModel>(list);
+    panel.model = std::make_unique<CMediaListModel>(list, kind);
+    connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::OnProbesChanged);
     panel.view = new CMediaListView(panel.model.get(), box);
     panel.view->setObjectName(listName);
 
@@ -393,6 +394,71 @@ void CPackagerWindow::ApplyReport(const JobProgress& progress) {
 
 void CPackagerWindow::OnPackClicked() {
     if (m_running) return RequestCancel();
+    if (m_waitingForProbes) return SetWaitingForProbes(false);  // pressed again: 取消
+    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    // Rows still being probed: wait for them (the lists are locked meanwhile, and a
+    // second press stops waiting), so the question lists every flagged row.
+    if (m_video.model->PendingProbes() + m_picture.model->PendingProbes() > 0) return SetWaitingForProbes(true);
+    PackAfterProbes();
+}
+
+void CPackagerWindow::PackAfterProbes() {
+    if (!AskAboutFlaggedRows()) return;
+    StartPack();
+}
+
+void CPackagerWindow::OnProbesChanged() {
+    if (!m_waitingForProbes) return;
+    const int pending = m_video.model->PendingProbes() + m_picture.model->PendingProbes();
+    if (pending > 0) {
+        m_status->SetTexts({}, QString::fromUtf8("正在检查媒体文件，还有 %1 个……").arg(pending));
+        return;
+    }
+    SetWaitingForProbes(false);
+    PackAfterProbes();
+}
+
+void CPackagerWindow::SetWaitingForProbes(bool waiting) {
+    m_waitingForProbes = waiting;
+    for (QPushButton* button : m_listButtons) button->setEnabled(!waiting);
+    m_changeDir->setEnabled(!waiting);
+    m_verify->setEnabled(!waiting);
+    m_video.view->SetEditable(!waiting);
+    m_picture.view->SetEditable(!waiting);
+    m_pack->setText(QString::fromUtf8(waiting ? kCancelText : kPackText));
+    m_pack->setToolTip(waiting ? QString::fromUtf8("不再等待媒体检查，不打包") : QString());
+    m_status->setToolTip(QString());
+    if (waiting) {
+        OnProbesChanged();  // shows how many are left
+    } else {
+        m_status->SetTexts({}, {});
+    }
+}
+
+bool CPackagerWindow::AskAboutFlaggedRows() {
+    std::vector<CMediaListModel::FlaggedRow> flagged = m_video.model->FlaggedRows();
+    for (auto& row : m_picture.model->FlaggedRows()) flagged.push_back(std::move(row));
+    if (flagged.empty()) return true;
+    QStringList lines;
+    for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
+        lines << flagged[i].name + QString::fromUtf8("：") + flagged[i].reasons.join(QString::fromUtf8("，"));
+    if (flagged.size() > std::size_t(kFlaggedShown))
+        lines << QString::fromUtf8("…等 %1 个").arg(flagged.size());
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
+                    QString::fromUtf8(kFlaggedQuestion).arg(flagged.size()), QMessageBox::NoButton, this);
+    box.setObjectName("flaggedQuestion");
+    box.setTextFormat(Qt::PlainText);
+    SetPlainInformativeText(box, lines.join('\n') + QString::fromUtf8("\n\n仍要打包吗？"));
+    QPushButton* goOn = box.addButton(QString::fromUtf8(kFlaggedGoOn), QMessageBox::AcceptRole);
+    QPushButton* back = box.addButton(QString::fromUtf8(kFlaggedBack), QMessageBox::RejectRole);
+    box.setDefaultButton(back);
+    box.setEscapeButton(back);
+    FitTitle(box);
+    RunBox(box);
+    return box.clickedButton() == goOn;
+}
+
+void CPackagerWindow::StartPack() {
     {
         std::lock_guard lock(m_callMutex);
         m_collecting = true;
@@ -654,7 +720,8 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // A check only reads: it is stopped without asking.
+    // A check only reads: it is stopped without asking; so is waiting for findings.
     if (m_verifying) EndVerify();
+    if (m_waitingForProbes) SetWaitingForProbes(false);
     event->accept();
 }

@@ -61,6 +61,8 @@ public:
     bool JobRunning() const { return m_running; }
     // Whether a bundle is being checked.
     bool Verifying() const { return m_verifying; }
+    // Whether the pack button waits for the last rows' findings before it asks.
+    bool WaitingForProbes() const { return m_waitingForProbes; }
 
     // Replace the dialogs, for tests and scripted runs. A box presenter sees every box
     // (messages, outcomes, the question on closing); without one, a message presenter
@@ -90,6 +92,11 @@ public:
     static constexpr const char* kCancellingText = "正在取消……";
     static constexpr const char* kStopQuestion = "正在生成媒体包。要停止打包并退出吗？";
     static constexpr const char* kVerifyText = "校验媒体包…";
+    // The question before packing rows the probe flagged, and its buttons.
+    static constexpr const char* kFlaggedQuestion = "以下 %1 个文件可能无法在设备上正常播放：";
+    static constexpr const char* kFlaggedGoOn = "仍然打包";
+    static constexpr const char* kFlaggedBack = "返回";
+    static constexpr int kFlaggedShown = 10;  // rows listed in the question; the rest are counted
     static constexpr const char* kStopVerifyText = "停止校验";
     // Where the chosen working folder is remembered (QSettings, user scope).
     static constexpr const char* kSettingsOrganization = "Reelcrate";
@@ -116,7 +123,7 @@ private:
         QStringList texts;
     };
     // A group box with its list and, to the right, its add/delete/delete-all buttons.
-    QWidget* BuildPanel(Panel& panel, CMediaList& list, const char* title,
+    QWidget* BuildPanel(Panel& panel, CMediaList& list, MediaKind kind, const char* title,
                         const char* listName, const PanelButton (&buttons)[3]);
     QPushButton* MakeButton(const char* text, const char* objectName, QWidget* parent);
     // Runs a delete handler and selects the row that took the first deleted row's place.
@@ -127,6 +134,12 @@ private:
     void ApplyProgress(int pos);
     void ApplyReport(const JobProgress& progress);
     void OnPackClicked();
+    // Pack, once every row's findings are in: asks about flagged rows, then starts.
+    void PackAfterProbes();
+    void OnProbesChanged();
+    void SetWaitingForProbes(bool waiting);
+    bool AskAboutFlaggedRows();
+    void StartPack();
     void RequestCancel();
     void SetRunning(bool running);
     void OnJobFinished(const JobResult& result, const QStringList& texts, bool fromWindow);
@@ -167,6 +180,7 @@ private:
     bool m_asking = false;           // the stop-and-quit question is open
     bool m_inOnPack = false;
     bool m_packRefused = false;      // OnPack answered with a message: nothing started
+    bool m_waitingForProbes = false; // pack was pressed while rows were still being probed
     std::optional<Outcome> m_pendingOutcome;  // ended while the question was open
     QElapsedTimer m_jobClock;
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "probe/media_probe.h"
+
+// Probes media files for one list on worker threads of its own. Requests queue up;
+// findings gather until the owner takes them. Each probe is bounded in time, so
+// destroying the prober (which drops the queue and joins the workers) is quick.
+class CMediaProber {
+public:
+    using Result = std::pair<std::string, MediaFindings>;  // path, what the probe found
+    // Called on a worker thread when findings wait where there were none: the owner
+    // takes them (TakeResults) on its own thread.
+    using Notify = std::function<void()>;
+
+    // threads: 0 for one per processor, at most four.
+    CMediaProber(MediaKind kind, Notify notify, unsigned threads = 0);
+    ~CMediaProber();
+    CMediaProber(const CMediaProber&) = delete;
+    CMediaProber& operator=(const CMediaProber&) = delete;
+
+    MediaKind Kind() const { return m_kind; }
+    void Probe(const std::string& path);
+    // Drops queued requests; a probe already under way still reports.
+    void Forget(const std::vector<std::string>& paths);
+    std::vector<Result> TakeResults();
+
+private:
+    void Work();
+
+    const MediaKind m_kind;
+    const Notify m_notify;
+    unsigned m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::string> m_queue;
+    std::vector<Result> m_results;
+    bool m_stopping = false;
+    std::vector<std::jthread> m_workers;  // last: joined before the rest goes
+};
