@@ -32,24 +32,7 @@ if [ ! -f "$corpus/.done" ]; then
   python3 "$shared/make-media.py" "$corpus" "$size" >/dev/null
   touch "$corpus/.done"
 fi
-if [ ! -f "$pictures/.done" ]; then
-  rm -rf "$pictures"
-  mkdir -p "$pictures/src"
-  ff=(ffmpeg -nostdin -hide_banner -loglevel error -y)
-  # Ten distinct pictures of about 20 KB each, copied to 5,000 files (a tenth PNG).
-  for i in $(seq 0 8); do
-    "${ff[@]}" -f lavfi -i "smptebars=s=1080x1920:d=1" -vf "hue=h=$((i * 40))" -frames:v 1 -q:v 12 \
-      "$pictures/src/$i.jpg"
-  done
-  "${ff[@]}" -f lavfi -i "color=c=0x336699:s=1080x1920,drawgrid=w=120:h=120:c=white" -frames:v 1 \
-    -pix_fmt pal8 "$pictures/src/9.png"
-  srcs=("$pictures"/src/*)
-  for n in $(seq 0 4999); do
-    src=${srcs[n % 10]}
-    cp "$src" "$pictures/p$n.${src##*.}"
-  done
-  touch "$pictures/.done"
-fi
+"$here/bench/make-pictures.sh" "$pictures"
 
 corpus_files=()
 while IFS= read -r -d '' f; do corpus_files+=("$f"); done \

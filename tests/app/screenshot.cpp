@@ -1,6 +1,7 @@
 // Renders the operator's window in the middle of a real build into a PNG:
 //   gui_screenshot OUTPUT.png
-// A few media files of our own are made in a temporary folder and packed; the build
+// A few media files of our own are made in a temporary folder (real ones by the ffmpeg
+// command, so the 信息 column shows findings of both kinds) and packed; the build
 // is held once it is writing the packages, the window is grabbed with its bar and
 // status line, then the build is cancelled and everything made is removed.
 #include <atomic>
@@ -12,7 +13,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -36,6 +39,18 @@ QString MakeMedia(const QDir& dir, const QString& name, qsizetype size) {
         file.write(bytes.constData(), std::min(left, bytes.size()));
     }
     return file.fileName();
+}
+
+// A real clip or picture made by ffmpeg from a test pattern; random bytes when it fails.
+QString MakeReal(const QDir& dir, const QString& name, const QStringList& arguments) {
+    const QString path = dir.filePath(name);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + arguments +
+                               QStringList{path});
+    if (ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0)
+        return path;
+    std::fprintf(stderr, "ffmpeg could not make %s\n", qPrintable(name));
+    return MakeMedia(dir, name, 1 << 20);
 }
 
 // Slows the build for its first seconds, so that the line can tell the time left, then
@@ -84,14 +99,24 @@ int main(int argc, char** argv) {
     }
     const QDir clips(root.filePath(QString::fromUtf8("素材")));
     const QDir pictures(root.filePath(QString::fromUtf8("图片")));
-    const QStringList videos{MakeMedia(clips, QString::fromUtf8("开场动画.mp4"), 24 << 20),
+    const QStringList clip{"-f", "lavfi", "-i", "testsrc2=s=1080x1920:r=25:d=30", "-c:v", "libx264",
+                           "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+    const QStringList wide{"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=12", "-c:v", "libx264",
+                           "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+    const QStringList videos{MakeReal(clips, QString::fromUtf8("开场动画.mp4"), clip),
                              MakeMedia(clips, QString::fromUtf8("menu loop.avi"), 8 << 20),
-                             MakeMedia(clips, QString::fromUtf8("2021.展会/产品介绍.MKV"), 12 << 20)};
-    const QStringList images{MakeMedia(pictures, QString::fromUtf8("logo.png"), 200 << 10),
-                             MakeMedia(pictures, QString::fromUtf8("门店海报.jpg"), 900 << 10)};
+                             MakeReal(clips, QString::fromUtf8("2021.展会/产品介绍.MKV"), wide)};
+    const QStringList images{
+        MakeReal(pictures, QString::fromUtf8("logo.png"), {"-f", "lavfi", "-i", "testsrc2=s=640x480", "-frames:v", "1"}),
+        MakeReal(pictures, QString::fromUtf8("门店海报.jpg"),
+                 {"-f", "lavfi", "-i", "smptebars=s=1080x1920", "-frames:v", "1"})};
 
     CPackagerWindow window;
-    window.SetMessagePresenter([](const QString&) {});  // the cancel note is not wanted
+    // The cancel note is not wanted; the flagged rows are packed all the same.
+    window.SetBoxPresenter([](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == QString::fromUtf8(CPackagerWindow::kFlaggedGoOn)) button->click();
+    });
     window.SetWorkDir(QFile::encodeName(root.filePath(QString::fromUtf8("发布"))).toStdString());
     CPackagerDlg& dlg = window.Dialog();
     std::vector<std::string> videoPaths, imagePaths;
