@@ -9,38 +9,9 @@
 # Figures only, never a pass/fail. Targets: wall <= 0.15x the peer, peak RSS < 64 MiB,
 # bundle <= 1.01x the peer's, 5,000 small pictures <= 1.5x one file of their bytes.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-# The shared folder sits beside the repository (for a git worktree: beside the main one).
-shared=${SHARED_BENCH:-$here/../shared/bench}
-if [ ! -d "$shared" ]; then
-  common=$(git -C "$here" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
-  [ -n "$common" ] && shared="$(dirname "$common")/../shared/bench"
-fi
 runs=${1:-3}
 size=${2:-256}
-scratch=${BENCH_DIR:-${TMPDIR:-/tmp}/reelcrate-bench}
-corpus="$scratch/corpus-$size"
-
-"$here/scripts/setup"
-build="$here/build-release"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELCRATE_TESTS=OFF >/dev/null
-cmake --build "$build" --target reelcrate >/dev/null
-reelcrate="$build/src/app/reelcrate"
-
-# The corpus is reproducible, so a finished one is reused.
-if [ ! -f "$corpus/.done" ]; then
-  rm -rf "$corpus"
-  python3 "$shared/make-media.py" "$corpus" "$size" >/dev/null
-  touch "$corpus/.done"
-fi
-
-args=()
-while IFS= read -r -d '' f; do
-  case "${f,,}" in
-    *.wmv|*.mp4|*.avi|*.mkv|*.flv) args+=(--video "$f") ;;
-    *) args+=(--picture "$f") ;;
-  esac
-done < <(find "$corpus" -maxdepth 1 -type f ! -name '.*' -print0 | sort -z)
+source "$(dirname "$0")/corpus.sh"
 
 # measure NAME: one run in a fresh working folder; appends "wall rss_kib" to results.NAME.
 measure() {

@@ -8,30 +8,10 @@
 #   bench/probe_bench.sh [RUNS] [CORPUS_MB]     (defaults: 3 runs, 256 MB)
 #   SKIP_PACK=1 leaves out the (long) pack runs.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-shared=${SHARED_BENCH:-$here/../shared/bench}
-if [ ! -d "$shared" ]; then
-  common=$(git -C "$here" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
-  [ -n "$common" ] && shared="$(dirname "$common")/../shared/bench"
-fi
 runs=${1:-3}
 size=${2:-256}
-scratch=${BENCH_DIR:-${TMPDIR:-/tmp}/reelcrate-bench}
-corpus="$scratch/corpus-$size"
+source "$(dirname "$0")/corpus.sh"
 pictures="$scratch/pictures-5000"
-
-"$here/scripts/setup"
-build="$here/build-release"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELCRATE_TESTS=OFF >/dev/null
-cmake --build "$build" --target reelcrate >/dev/null
-reelcrate="$build/src/app/reelcrate"
-
-# The corpora are reproducible, so finished ones are reused.
-if [ ! -f "$corpus/.done" ]; then
-  rm -rf "$corpus"
-  python3 "$shared/make-media.py" "$corpus" "$size" >/dev/null
-  touch "$corpus/.done"
-fi
 "$here/bench/make-pictures.sh" "$pictures"
 
 corpus_files=()

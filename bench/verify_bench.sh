@@ -6,36 +6,10 @@
 #
 # Figures only, never a pass/fail. Target: peak RSS < 64 MiB.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-shared=${SHARED_BENCH:-$here/../shared/bench}
-if [ ! -d "$shared" ]; then
-  common=$(git -C "$here" rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
-  [ -n "$common" ] && shared="$(dirname "$common")/../shared/bench"
-fi
 runs=${1:-1}
 size=${2:-256}
-scratch=${BENCH_DIR:-${TMPDIR:-/tmp}/reelcrate-bench}
-corpus="$scratch/corpus-$size"
+source "$(dirname "$0")/corpus.sh"
 work="$scratch/work-verify"
-
-"$here/scripts/setup"
-build="$here/build-release"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELCRATE_TESTS=OFF >/dev/null
-cmake --build "$build" --target reelcrate >/dev/null
-reelcrate="$build/src/app/reelcrate"
-
-if [ ! -f "$corpus/.done" ]; then
-  rm -rf "$corpus"
-  python3 "$shared/make-media.py" "$corpus" "$size" >/dev/null
-  touch "$corpus/.done"
-fi
-args=()
-while IFS= read -r -d '' f; do
-  case "${f,,}" in
-    *.wmv|*.mp4|*.avi|*.mkv|*.flv) args+=(--video "$f") ;;
-    *) args+=(--picture "$f") ;;
-  esac
-done < <(find "$corpus" -maxdepth 1 -type f ! -name '.*' -print0 | sort -z)
 
 rm -f "$scratch"/results.pack "$scratch"/results.verify
 for ((i = 1; i <= runs; i++)); do

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "probe/media_findings.h"
+
 namespace {
 constexpr int kBarWidth = 30;
 }
@@ -50,16 +52,6 @@ std::string Bytes(double n) {
     return text;
 }
 
-std::string Duration(double seconds) {
-    const long s = static_cast<long>(seconds + 0.5);
-    char text[32];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
-    return text;
-}
-
 }  // namespace
 
 void CConsoleWindow::ReportProgress(const JobProgress& progress) {
@@ -73,7 +65,7 @@ void CConsoleWindow::ReportProgress(const JobProgress& progress) {
         const double rate = static_cast<double>(progress.done) / elapsed;
         detail += "  " + Bytes(rate) + "/s";
         if (progress.total > progress.done)
-            detail += "  " + Duration(static_cast<double>(progress.total - progress.done) / rate) + " left";
+            detail += "  " + DurationText(static_cast<double>(progress.total - progress.done) / rate) + " left";
     }
     m_detail = detail;
     m_pos = progress.percent < 0 ? 0 : progress.percent > 100 ? 100 : progress.percent;

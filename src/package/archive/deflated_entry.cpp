@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "read_fully.h"
+
 #include "archive/chunk_deflater.h"
 
 EntryResult AddDeflatedEntry(zipFile zf, const std::string& name, int fd, std::uint64_t size,
@@ -24,14 +26,9 @@ EntryResult AddDeflatedEntry(zipFile zf, const std::string& name, int fd, std::u
     std::uint64_t read = 0;
     for (bool last = false; !last;) {
         if (cancel && cancel->load()) return EntryResult::Cancelled;
-        std::size_t n = 0;
-        while (n < in.size()) {
-            ssize_t got = ::read(fd, in.data() + n, in.size() - n);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return EntryResult::ReadError;
-            if (got == 0) break;
-            n += static_cast<std::size_t>(got);
-        }
+        const ssize_t got = ReadFully(fd, in.data(), in.size());
+        if (got < 0) return EntryResult::ReadError;
+        const auto n = static_cast<std::size_t>(got);
         last = n < in.size();
         sum = ::crc32(sum, in.data(), static_cast<uInt>(n));
         read += n;

@@ -6,6 +6,7 @@
 
 #include "archive/chunk_deflater.h"
 #include "dialog/texts.h"
+#include "read_fully.h"
 
 CPackageSet::CPackageSet(std::vector<std::string> paths, std::string password, HeaderBytes headerBytes,
                          const std::atomic<bool>* cancel)
@@ -173,15 +174,10 @@ CPackageSet::Result CPackageSet::AddSource(const std::string& name, int fd, std:
     for (bool last = false; !last;) {
         if (m_cancel && m_cancel->load()) return Result::Cancelled;
         if (m_failed) return Result::WriteError;
-        // Fill the chunk; a short chunk is the file's end.
-        std::size_t n = 0;
-        while (n < in.size()) {
-            ssize_t got = ::read(fd, in.data() + n, in.size() - n);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return Result::ReadError;
-            if (got == 0) break;
-            n += static_cast<std::size_t>(got);
-        }
+        // A short chunk is the file's end.
+        const ssize_t got = ReadFully(fd, in.data(), in.size());
+        if (got < 0) return Result::ReadError;
+        const auto n = static_cast<std::size_t>(got);
         last = n < in.size();
         readCrc = static_cast<std::uint32_t>(::crc32(readCrc, in.data(), static_cast<uInt>(n)));
         readSize += n;

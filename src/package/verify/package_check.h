@@ -7,7 +7,7 @@
 #include "verify/descriptor_check.h"
 #include "verify/entry_facts.h"
 #include "verify/fault_log.h"
-#include "verify/zip_layout.h"
+#include "archive/zip_layout.h"
 
 class CBundleFile;
 

@@ -15,7 +15,7 @@
 #include "verify/entry_decoder.h"
 #include "verify/fault_log.h"
 #include "verify/package_check.h"
-#include "verify/zip_layout.h"
+#include "archive/zip_layout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "verify/zip_layout.h"
+#include "archive/zip_layout.h"
 
 namespace {
 
@@ -33,9 +33,8 @@ std::string At(std::uint64_t offset) { return " at offset " + std::to_string(off
 
 }  // namespace
 
-bool ParseZipDirectory(const unsigned char* tail, std::size_t tailSize, std::uint64_t tailStart,
-                       std::uint64_t archiveSize, ZipDirectory& out, std::uint64_t& neededStart,
-                       std::string& error) {
+bool ParseZipEnd(const unsigned char* tail, std::size_t tailSize, std::uint64_t tailStart,
+                 std::uint64_t archiveSize, ZipEnd& out, std::uint64_t& neededStart, std::string& error) {
     out = {};
     neededStart = tailStart;
     error.clear();
@@ -68,9 +67,13 @@ bool ParseZipDirectory(const unsigned char* tail, std::size_t tailSize, std::uin
     }
     const unsigned char* e = tail + end;
     const std::uint64_t endOffset = tailStart + end;
-    std::uint64_t count = Le16(e + 10);
-    std::uint64_t directorySize = Le32(e + 12);
-    std::uint64_t directoryOffset = Le32(e + 16);
+    out.endOffset = endOffset;
+    out.count16 = Le16(e + 10);
+    out.directorySize32 = Le32(e + 12);
+    out.directoryOffset32 = Le32(e + 16);
+    std::uint64_t count = out.count16;
+    std::uint64_t directorySize = out.directorySize32;
+    std::uint64_t directoryOffset = out.directoryOffset32;
     std::uint64_t directoryEnd = endOffset;
     if (Le16(e + 4) != 0 || Le16(e + 6) != 0 || Le16(e + 8) != Le16(e + 10)) {
         error = "the archive spans several disks";
@@ -107,6 +110,9 @@ bool ParseZipDirectory(const unsigned char* tail, std::size_t tailSize, std::uin
                 error = "the archive spans several disks";
                 return false;
             }
+            out.zip64 = true;
+            out.zip64RecordSize = Le64(z + 4);
+            out.diskCount = Le32(loc + 16);
             count = Le64(z + 32);
             directorySize = Le64(z + 40);
             directoryOffset = Le64(z + 48);
@@ -124,6 +130,68 @@ bool ParseZipDirectory(const unsigned char* tail, std::size_t tailSize, std::uin
                 std::to_string(count) + " entries";
         return false;
     }
+    out.count = count;
+    out.directoryOffset = directoryOffset;
+    out.directorySize = directorySize;
+    out.recordsOffset = directoryEnd;
+    return true;
+}
+
+ZipRecordRead ParseCentralRecord(const unsigned char* c, std::size_t available, ZipCentralRecord& out) {
+    out = {};
+    if (available < kCentralSize || Le32(c) != kCentralSignature) return ZipRecordRead::Damaged;
+    const std::size_t nameLength = Le16(c + 28);
+    const std::size_t extraLength = Le16(c + 30);
+    const std::size_t commentLength = Le16(c + 32);
+    if (available - kCentralSize < nameLength + extraLength + commentLength) return ZipRecordRead::RunsPast;
+    ZipCentralEntry& entry = out.entry;
+    entry.flags = Le16(c + 8);
+    entry.method = Le16(c + 10);
+    entry.dosTime = Le16(c + 12);
+    entry.dosDate = Le16(c + 14);
+    entry.crc = Le32(c + 16);
+    entry.compressedSize = Le32(c + 20);
+    entry.size = Le32(c + 24);
+    out.diskField = Le16(c + 34);
+    out.disk = out.diskField;
+    entry.localOffset = Le32(c + 42);
+    entry.name.assign(reinterpret_cast<const char*>(c + kCentralSize), nameLength);
+    out.length = kCentralSize + nameLength + extraLength + commentLength;
+
+    // 64-bit values stand in the zip64 block in this order, each only when its
+    // 32-bit field is all ones.
+    const bool wide[] = {entry.size == 0xFFFFFFFFu, entry.compressedSize == 0xFFFFFFFFu,
+                         entry.localOffset == 0xFFFFFFFFu, out.diskField == 0xFFFFu};
+    if (wide[0] || wide[1] || wide[2] || wide[3]) {
+        std::size_t blockSize = 0;
+        const unsigned char* block = FindZip64Block(c + kCentralSize + nameLength, extraLength, blockSize);
+        std::uint64_t* fields[] = {&entry.size, &entry.compressedSize, &entry.localOffset};
+        std::size_t used = 0;
+        for (int f = 0; f < 4; ++f) {
+            if (!wide[f]) continue;
+            const std::size_t width = f < 3 ? 8 : 4;
+            if (!block || used + width > blockSize) {
+                out.zip64Missing = true;
+                break;
+            }
+            if (f < 3)
+                *fields[f] = Le64(block + used);
+            else
+                out.disk = Le32(block + used);
+            used += width;
+        }
+    }
+    return ZipRecordRead::Ok;
+}
+
+bool ParseZipDirectory(const unsigned char* tail, std::size_t tailSize, std::uint64_t tailStart,
+                       std::uint64_t archiveSize, ZipDirectory& out, std::uint64_t& neededStart,
+                       std::string& error) {
+    out = {};
+    ZipEnd end;
+    if (!ParseZipEnd(tail, tailSize, tailStart, archiveSize, end, neededStart, error)) return false;
+    const std::uint64_t directoryOffset = end.directoryOffset;
+    const std::uint64_t directorySize = end.directorySize;
     if (directoryOffset < tailStart) {
         neededStart = directoryOffset;
         return false;
@@ -131,58 +199,27 @@ bool ParseZipDirectory(const unsigned char* tail, std::size_t tailSize, std::uin
 
     const unsigned char* d = tail + (directoryOffset - tailStart);
     std::size_t at = 0;
-    out.entries.reserve(static_cast<std::size_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i) {
+    out.entries.reserve(static_cast<std::size_t>(end.count));
+    for (std::uint64_t i = 0; i < end.count; ++i) {
         const std::uint64_t recordOffset = directoryOffset + at;
-        if (directorySize - at < kCentralSize || Le32(d + at) != kCentralSignature) {
+        ZipCentralRecord record;
+        switch (ParseCentralRecord(d + at, static_cast<std::size_t>(directorySize - at), record)) {
+        case ZipRecordRead::Damaged:
             error = "central directory record " + std::to_string(i + 1) + " is damaged" + At(recordOffset);
             return false;
-        }
-        const unsigned char* c = d + at;
-        const std::size_t nameLength = Le16(c + 28);
-        const std::size_t extraLength = Le16(c + 30);
-        const std::size_t commentLength = Le16(c + 32);
-        if (directorySize - at - kCentralSize < nameLength + extraLength + commentLength) {
+        case ZipRecordRead::RunsPast:
             error = "central directory record " + std::to_string(i + 1) + " runs past the directory" +
                     At(recordOffset);
             return false;
+        case ZipRecordRead::Ok:
+            break;
         }
-        ZipCentralEntry entry;
-        entry.flags = Le16(c + 8);
-        entry.method = Le16(c + 10);
-        entry.dosTime = Le16(c + 12);
-        entry.dosDate = Le16(c + 14);
-        entry.crc = Le32(c + 16);
-        entry.compressedSize = Le32(c + 20);
-        entry.size = Le32(c + 24);
-        std::uint32_t disk = Le16(c + 34);
-        entry.localOffset = Le32(c + 42);
-        entry.name.assign(reinterpret_cast<const char*>(c + kCentralSize), nameLength);
-
-        // 64-bit values stand in the zip64 block in this order, each only when its
-        // 32-bit field is all ones.
-        const bool wide[] = {entry.size == 0xFFFFFFFFu, entry.compressedSize == 0xFFFFFFFFu,
-                             entry.localOffset == 0xFFFFFFFFu, disk == 0xFFFFu};
-        if (wide[0] || wide[1] || wide[2] || wide[3]) {
-            std::size_t blockSize = 0;
-            const unsigned char* block = FindZip64Block(c + kCentralSize + nameLength, extraLength, blockSize);
-            std::uint64_t* fields[] = {&entry.size, &entry.compressedSize, &entry.localOffset};
-            std::size_t used = 0;
-            for (int f = 0; f < 4; ++f) {
-                if (!wide[f]) continue;
-                const std::size_t width = f < 3 ? 8 : 4;
-                if (!block || used + width > blockSize) {
-                    error = "central directory record of " + entry.name + " lacks its zip64 values";
-                    return false;
-                }
-                if (f < 3)
-                    *fields[f] = Le64(block + used);
-                else
-                    disk = Le32(block + used);
-                used += width;
-            }
+        ZipCentralEntry& entry = record.entry;
+        if (record.zip64Missing) {
+            error = "central directory record of " + entry.name + " lacks its zip64 values";
+            return false;
         }
-        if (disk != 0) {
+        if (record.disk != 0) {
             error = "the archive spans several disks";
             return false;
         }
@@ -191,11 +228,11 @@ bool ParseZipDirectory(const unsigned char* tail, std::size_t tailSize, std::uin
             return false;
         }
         out.entries.push_back(std::move(entry));
-        at += kCentralSize + nameLength + extraLength + commentLength;
+        at += record.length;
     }
     if (at != directorySize) {
         error = "central directory holds " + std::to_string(directorySize - at) + " bytes after its " +
-                std::to_string(count) + " records";
+                std::to_string(end.count) + " records";
         out.entries.clear();
         return false;
     }
@@ -210,6 +247,7 @@ bool ParseLocalHeaderStart(const unsigned char* p, ZipLocalHeader& out, std::str
         error = "no local header";
         return false;
     }
+    out.version = Le16(p + 4);
     out.flags = Le16(p + 6);
     out.method = Le16(p + 8);
     out.dosTime = Le16(p + 10);
@@ -217,6 +255,8 @@ bool ParseLocalHeaderStart(const unsigned char* p, ZipLocalHeader& out, std::str
     out.crc = Le32(p + 14);
     out.compressedSize = Le32(p + 18);
     out.size = Le32(p + 22);
+    out.compressedSize32 = static_cast<std::uint32_t>(out.compressedSize);
+    out.size32 = static_cast<std::uint32_t>(out.size);
     out.nameLength = Le16(p + 26);
     out.extraLength = Le16(p + 28);
     return true;
@@ -225,10 +265,12 @@ bool ParseLocalHeaderStart(const unsigned char* p, ZipLocalHeader& out, std::str
 void ParseLocalHeaderRest(const unsigned char* p, ZipLocalHeader& out) {
     out.name.assign(reinterpret_cast<const char*>(p), out.nameLength);
     out.sizesKnown = (out.flags & 8) == 0;
+    std::size_t blockSize = 0;
+    const unsigned char* block = FindZip64Block(p + out.nameLength, out.extraLength, blockSize);
+    out.zip64Block = block != nullptr;
+    out.zip64BlockSize = block ? blockSize : 0;
     if (out.size == 0xFFFFFFFFu || out.compressedSize == 0xFFFFFFFFu) {
         // Here the zip64 block holds both sizes, the uncompressed one first.
-        std::size_t blockSize = 0;
-        const unsigned char* block = FindZip64Block(p + out.nameLength, out.extraLength, blockSize);
         if (block && blockSize >= 16) {
             out.size = Le64(block);
             out.compressedSize = Le64(block + 8);

@@ -41,6 +41,42 @@ struct ZipDirectory {
 // a comment of up to 64 KiB, the zip64 locator and end record).
 inline constexpr std::size_t kZipEndSearch = 22 + 0xFFFF + 20 + 56;
 
+// What the end records say: where the central directory lies and how many records it
+// holds (zip64 values taken where there), and the fields as stored.
+struct ZipEnd {
+    std::uint64_t count = 0;
+    std::uint64_t directoryOffset = 0;
+    std::uint64_t directorySize = 0;
+    std::uint64_t endOffset = 0;      // where the end record starts
+    std::uint64_t recordsOffset = 0;  // where the end records start (the zip64 one when there)
+    // The end record's own fields (all ones where the zip64 end record holds the value).
+    std::uint16_t count16 = 0;
+    std::uint32_t directorySize32 = 0;
+    std::uint32_t directoryOffset32 = 0;
+    bool zip64 = false;
+    std::uint64_t zip64RecordSize = 0;  // the zip64 end record's size field
+    std::uint32_t diskCount = 0;        // the locator's total number of disks
+};
+
+// Parses the end records (the zip64 ones too) and checks that the central directory
+// ends where they start. Arguments and results as ParseZipDirectory's.
+bool ParseZipEnd(const unsigned char* tail, std::size_t tailSize, std::uint64_t tailStart,
+                 std::uint64_t archiveSize, ZipEnd& out, std::uint64_t& neededStart, std::string& error);
+
+// One central directory record and what its fields say as stored.
+struct ZipCentralRecord {
+    ZipCentralEntry entry;
+    std::uint16_t diskField = 0;  // all ones when the zip64 block holds the disk
+    std::uint32_t disk = 0;
+    bool zip64Missing = false;  // a field holds all ones but the zip64 block lacks its value
+    std::size_t length = 0;     // the bytes it takes: fixed part, name, extra field, comment
+};
+enum class ZipRecordRead { Ok, Damaged, RunsPast };
+
+// The record at c, with available bytes of the directory from c on. Damaged: too short
+// or no signature; RunsPast: its name, extra field or comment run past them.
+ZipRecordRead ParseCentralRecord(const unsigned char* c, std::size_t available, ZipCentralRecord& out);
+
 // Parses the end records and the central directory. tail holds the archive's bytes
 // from tailStart to archiveSize (its end). When the directory starts before tailStart,
 // neededStart receives where it does and false is returned with an empty error.
@@ -52,6 +88,7 @@ bool ParseZipDirectory(const unsigned char* tail, std::size_t tailSize, std::uin
 inline constexpr std::size_t kZipLocalHeaderSize = 30;
 
 struct ZipLocalHeader {
+    std::uint16_t version = 0;  // needed to extract
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     std::uint16_t dosTime = 0;
@@ -65,6 +102,11 @@ struct ZipLocalHeader {
     // False when the sizes are not in the header (they follow the data, or a zip64
     // block that should hold them is missing).
     bool sizesKnown = true;
+    // As stored: the 32-bit sizes, and the zip64 block's data length when there is one.
+    std::uint32_t size32 = 0;
+    std::uint32_t compressedSize32 = 0;
+    bool zip64Block = false;
+    std::size_t zip64BlockSize = 0;
 
     std::uint64_t HeaderSize() const { return kZipLocalHeaderSize + nameLength + extraLength; }
 };
