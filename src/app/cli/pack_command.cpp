@@ -204,17 +204,17 @@ int RunPackCommand(int argc, char** argv) {
         }
     }
 
-    for (const auto& media : args.media) {
-        CMediaList& list = media.list == ListKind::Video ? dlg.VideoList() : dlg.PictureList();
-        const int before = list.GetItemCount();
-        const std::vector<std::string> paths{FullPath(media.path)};
-        if (media.list == ListKind::Video)
-            dlg.AddVideoFiles(paths);
-        else
-            dlg.AddPictureFiles(paths);
-        // The add handler has said why it refused the file.
-        if (list.GetItemCount() != before + 1) return 2;
-    }
+    // Each list's files in one add, as a drop of many files: the handler looks at the
+    // numbers in use once, not once per file.
+    std::vector<std::string> videos, pictures;
+    for (const auto& media : args.media)
+        (media.list == ListKind::Video ? videos : pictures).push_back(FullPath(media.path));
+    dlg.AddVideoFiles(videos);
+    dlg.AddPictureFiles(pictures);
+    // The add handler has said why it refused a file.
+    if (dlg.VideoList().GetItemCount() != static_cast<int>(videos.size()) ||
+        dlg.PictureList().GetItemCount() != static_cast<int>(pictures.size()))
+        return 2;
 
     // Findings, not refusals: flagged rows are packed unless --strict.
     const int flagged = WarnFlaggedRows(dlg, window);
