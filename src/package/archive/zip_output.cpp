@@ -18,7 +18,19 @@ struct CZipOutput::Stream {
     int error = 0;
     bool sync = false;
     std::uint64_t position = 0;  // of the buffer's first byte in the file
+    std::uint64_t writebackFrom = 0;  // where the disk writes not yet started begin
     std::vector<unsigned char> buffer;
+
+    // For a file synced on close: starts the disk writes of what has been written so far
+    // every few MiB, so the final sync finds little left to do and the disk works while
+    // the rest is made. Only a start; the sync on close still reports any failure.
+    void StartWriteback() {
+        constexpr std::uint64_t kStep = 8 << 20;
+        if (!sync || position < writebackFrom + kStep) return;
+        ::sync_file_range(fd, static_cast<off_t>(writebackFrom), static_cast<off_t>(position - writebackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        writebackFrom = position;
+    }
 
     void Failed(int number) {
         if (error == 0) error = number ? number : EIO;
@@ -32,6 +44,7 @@ struct CZipOutput::Stream {
         }
         position += buffer.size();
         buffer.clear();
+        StartWriteback();
         return true;
     }
 };
@@ -75,6 +88,7 @@ uLong WriteFile(voidpf, voidpf stream, const void* buf, uLong size) {
             return 0;
         }
         s->position += size;
+        s->StartWriteback();
         return size;
     }
     s->buffer.insert(s->buffer.end(), bytes, bytes + size);
