@@ -77,8 +77,13 @@ inline std::string Zip(const std::vector<Entry>& entries, const char* password, 
         std::string stored = e.deflate ? RawDeflate(e.data) : e.data;
         if (password) {
             CZipCrypto crypto(password);
-            auto header = CZipCrypto::MakeHeader(crc);
-            std::string head(header.begin(), header.end());
+            // Fixed header bytes (from the entry's name): a planted wrong password then
+            // meets the same check bytes every run instead of passing one time in 256.
+            const std::string digest = MD5Buffer(e.name.data(), e.name.size());
+            std::string head;
+            for (std::size_t i = 0; i < 10; ++i) head.push_back(static_cast<char>(std::stoi(digest.substr(2 * i, 2), nullptr, 16)));
+            head.push_back(static_cast<char>(crc >> 16));
+            head.push_back(static_cast<char>(crc >> 24));
             stored = head + stored;
             crypto.Encrypt(reinterpret_cast<unsigned char*>(stored.data()), stored.size());
         }
