@@ -137,6 +137,18 @@ bool ParseZipEnd(const unsigned char* tail, std::size_t tailSize, std::uint64_t 
     return true;
 }
 
+ZipEntryFields ReadEntryFields(const unsigned char* p) {
+    ZipEntryFields f;
+    f.flags = Le16(p);
+    f.method = Le16(p + 2);
+    f.dosTime = Le16(p + 4);
+    f.dosDate = Le16(p + 6);
+    f.crc = Le32(p + 8);
+    f.compressedSize = Le32(p + 12);
+    f.size = Le32(p + 16);
+    return f;
+}
+
 ZipRecordRead ParseCentralRecord(const unsigned char* c, std::size_t available, ZipCentralRecord& out) {
     out = {};
     if (available < kCentralSize || Le32(c) != kCentralSignature) return ZipRecordRead::Damaged;
@@ -145,13 +157,7 @@ ZipRecordRead ParseCentralRecord(const unsigned char* c, std::size_t available, 
     const std::size_t commentLength = Le16(c + 32);
     if (available - kCentralSize < nameLength + extraLength + commentLength) return ZipRecordRead::RunsPast;
     ZipCentralEntry& entry = out.entry;
-    entry.flags = Le16(c + 8);
-    entry.method = Le16(c + 10);
-    entry.dosTime = Le16(c + 12);
-    entry.dosDate = Le16(c + 14);
-    entry.crc = Le32(c + 16);
-    entry.compressedSize = Le32(c + 20);
-    entry.size = Le32(c + 24);
+    static_cast<ZipEntryFields&>(entry) = ReadEntryFields(c + 8);
     out.diskField = Le16(c + 34);
     out.disk = out.diskField;
     entry.localOffset = Le32(c + 42);
@@ -248,13 +254,7 @@ bool ParseLocalHeaderStart(const unsigned char* p, ZipLocalHeader& out, std::str
         return false;
     }
     out.version = Le16(p + 4);
-    out.flags = Le16(p + 6);
-    out.method = Le16(p + 8);
-    out.dosTime = Le16(p + 10);
-    out.dosDate = Le16(p + 12);
-    out.crc = Le32(p + 14);
-    out.compressedSize = Le32(p + 18);
-    out.size = Le32(p + 22);
+    static_cast<ZipEntryFields&>(out) = ReadEntryFields(p + 6);
     out.compressedSize32 = static_cast<std::uint32_t>(out.compressedSize);
     out.size32 = static_cast<std::uint32_t>(out.size);
     out.nameLength = Le16(p + 26);

@@ -10,9 +10,8 @@
 // is checked against the bytes given, so hostile input yields an error text, never a
 // read outside the buffer.
 
-// One central directory record (64-bit fields already taken from a zip64 block).
-struct ZipCentralEntry {
-    std::string name;
+// The fields a local header and its central record share, stored in this order in both.
+struct ZipEntryFields {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     std::uint16_t dosTime = 0;
@@ -20,6 +19,14 @@ struct ZipCentralEntry {
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0;
     std::uint64_t size = 0;
+};
+
+// Reads them from p, which points at the flags field (sizes as the 32-bit fields hold them).
+ZipEntryFields ReadEntryFields(const unsigned char* p);
+
+// One central directory record (64-bit fields already taken from a zip64 block).
+struct ZipCentralEntry : ZipEntryFields {
+    std::string name;
     std::uint64_t localOffset = 0;
 
     bool Encrypted() const { return (flags & 1) != 0; }
@@ -87,15 +94,8 @@ bool ParseZipDirectory(const unsigned char* tail, std::size_t tailSize, std::uin
 
 inline constexpr std::size_t kZipLocalHeaderSize = 30;
 
-struct ZipLocalHeader {
+struct ZipLocalHeader : ZipEntryFields {
     std::uint16_t version = 0;  // needed to extract
-    std::uint16_t flags = 0;
-    std::uint16_t method = 0;
-    std::uint16_t dosTime = 0;
-    std::uint16_t dosDate = 0;
-    std::uint32_t crc = 0;
-    std::uint64_t compressedSize = 0;
-    std::uint64_t size = 0;
     std::uint16_t nameLength = 0;
     std::uint16_t extraLength = 0;
     std::string name;
