@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -18,6 +16,7 @@
 #include "job/pack_job.h"
 #include "models/device_model.h"
 #include "staging/job_folder.h"
+#include "support/gate.h"
 #include "support/recording_window.h"
 #include "support/temp_folder.h"
 
@@ -34,29 +33,14 @@ class StepGate {
 public:
     explicit StepGate(std::string step) : m_step(std::move(step)) {}
     void OnProgress(const JobProgress& p) {
-        if (p.step != m_step) return;
-        std::unique_lock lock(m_mutex);
-        if (m_passed) return;
-        m_held = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-        m_passed = true;
+        if (p.step == m_step) m_gate.Hold();
     }
-    void WaitUntilHeld() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_held; });
-    }
-    void Open() {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
+    void WaitUntilHeld() { m_gate.WaitUntilHeld(); }
+    void Open() { m_gate.Open(); }
 
 private:
     std::string m_step;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_held = false, m_open = false, m_passed = false;
+    CGate m_gate;
 };
 
 class JobControl : public ::testing::Test {

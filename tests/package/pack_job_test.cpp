@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <minizip/unzip.h>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "dialog/packager_dlg.h"
 #include "job/pack_job.h"
 #include "models/device_model.h"
+#include "support/gate.h"
 #include "support/recording_window.h"
 #include "support/temp_folder.h"
 
@@ -43,27 +42,13 @@ class GatedWindow : public CRecordingWindow {
 public:
     void ShowMessage(const std::string& text) override {
         CRecordingWindow::ShowMessage(text);
-        if (text != kSucceeded) return;
-        std::unique_lock lock(m_gate);
-        m_waiting = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
+        if (text == kSucceeded) m_gate.Hold();
     }
-    void WaitUntilHeld() {
-        std::unique_lock lock(m_gate);
-        m_changed.wait(lock, [this] { return m_waiting; });
-    }
-    void Release() {
-        std::lock_guard lock(m_gate);
-        m_open = true;
-        m_changed.notify_all();
-    }
+    void WaitUntilHeld() { m_gate.WaitUntilHeld(); }
+    void Release() { m_gate.Open(); }
 
 private:
-    std::mutex m_gate;
-    std::condition_variable m_changed;
-    bool m_waiting = false;
-    bool m_open = false;
+    CGate m_gate;
 };
 
 class PackJob : public ::testing::Test {
