@@ -130,8 +130,8 @@ unsigned long CPackJob::EntryTime(std::time_t when) const {
     return DosDateTime(Clamp(when), m_snapshot.epoch.has_value());
 }
 
-std::array<unsigned char, 10> CPackJob::HeaderBytes(std::size_t model, const std::string& name, std::uint32_t crc,
-                                                    std::uint64_t size) const {
+std::array<unsigned char, 10> CPackJob::HeaderBytes(const std::string& model, const std::string& name,
+                                                    std::uint32_t crc, std::uint64_t size) const {
     std::array<unsigned char, 10> head{};
     if (!m_snapshot.epoch) {
         const auto random = CZipCrypto::MakeHeader(crc);
@@ -139,7 +139,7 @@ std::array<unsigned char, 10> CPackJob::HeaderBytes(std::size_t model, const std
         return head;
     }
     // Reproducible: the same model, entry and content always give the same bytes.
-    const std::string seed = std::string(m_snapshot.models[model].name) + '\0' + name + '\0' + std::to_string(crc) +
+    const std::string seed = model + '\0' + name + '\0' + std::to_string(crc) +
                              '\0' + std::to_string(size);
     const std::string digest = MD5Buffer(seed.data(), seed.size());
     for (std::size_t i = 0; i < head.size(); ++i)
@@ -294,10 +294,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     for (const auto& model : models) paths.push_back(m_folder.PathOf(PackageNameFor(model.name)));
     // The set numbers its packages as models does.
     auto head = [this, &models](std::size_t i, const std::string& name, std::uint32_t crc, std::uint64_t size) {
-        const auto it = std::find_if(m_snapshot.models.begin(), m_snapshot.models.end(),
-                                     [&](const DeviceModel& m) { return std::string(m.name) == models[i].name; });
-        return HeaderBytes(it == m_snapshot.models.end() ? 0 : static_cast<std::size_t>(it - m_snapshot.models.begin()),
-                           name, crc, size);
+        return HeaderBytes(models[i].name, name, crc, size);
     };
     CPackageSet set(paths, kPackagePassword, head, &m_cancel);
     if (!set.Open()) return Fail(kStepPackages, set.Error(), set.Error(), set.ErrorNumber());

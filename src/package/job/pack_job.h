@@ -71,7 +71,7 @@ private:
     std::time_t Now() const;
     unsigned long EntryTime(std::time_t when) const;
     // The ten leading bytes of an entry's encryption header in the given model's package.
-    std::array<unsigned char, 10> HeaderBytes(std::size_t model, const std::string& name, std::uint32_t crc,
+    std::array<unsigned char, 10> HeaderBytes(const std::string& model, const std::string& name, std::uint32_t crc,
                                               std::uint64_t size) const;
 
     // Progress: the job's segments of 0..100, each fed by bytes.
