@@ -418,15 +418,19 @@ void CPackagerWindow::OnProbesChanged() {
     PackAfterProbes();
 }
 
+void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
+    for (QPushButton* button : m_listButtons) button->setEnabled(!locked);
+    m_changeDir->setEnabled(!locked);
+    m_verify->setEnabled(!locked);
+    m_video.view->SetEditable(!locked);
+    m_picture.view->SetEditable(!locked);
+    m_pack->setText(QString::fromUtf8(locked ? kCancelText : kPackText));
+    m_pack->setToolTip(locked ? QString::fromUtf8(cancelTip) : QString());
+}
+
 void CPackagerWindow::SetWaitingForProbes(bool waiting) {
     m_waitingForProbes = waiting;
-    for (QPushButton* button : m_listButtons) button->setEnabled(!waiting);
-    m_changeDir->setEnabled(!waiting);
-    m_verify->setEnabled(!waiting);
-    m_video.view->SetEditable(!waiting);
-    m_picture.view->SetEditable(!waiting);
-    m_pack->setText(QString::fromUtf8(waiting ? kCancelText : kPackText));
-    m_pack->setToolTip(waiting ? QString::fromUtf8("不再等待媒体检查，不打包") : QString());
+    LockControls(waiting, "不再等待媒体检查，不打包");
     m_status->setToolTip(QString());
     if (waiting) {
         OnProbesChanged();  // shows how many are left
@@ -489,13 +493,7 @@ void CPackagerWindow::RequestCancel() {
 
 void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
-    for (QPushButton* button : m_listButtons) button->setEnabled(!running);
-    m_changeDir->setEnabled(!running);
-    m_verify->setEnabled(!running);
-    m_video.view->SetEditable(!running);
-    m_picture.view->SetEditable(!running);
-    m_pack->setText(QString::fromUtf8(running ? kCancelText : kPackText));
-    m_pack->setToolTip(running ? QString::fromUtf8("停止正在进行的打包") : QString());
+    LockControls(running, "停止正在进行的打包");
     m_pack->setEnabled(true);
     if (!running) m_cancelRequested = false;
 }

@@ -137,6 +137,9 @@ private:
     // Pack, once every row's findings are in: asks about flagged rows, then starts.
     void PackAfterProbes();
     void OnProbesChanged();
+    // Lists, their buttons and the folder and check buttons off, "打包" as "取消" (with
+    // its tooltip), or all back.
+    void LockControls(bool locked, const char* cancelTip);
     void SetWaitingForProbes(bool waiting);
     bool AskAboutFlaggedRows();
     void StartPack();
