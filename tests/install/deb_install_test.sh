@@ -67,8 +67,10 @@ say "installing $(basename "$deb")"
 ours=1
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" >/dev/null ||
   fail "apt-get install"
-[ "$(/usr/bin/reelcrate --version)" = "reelcrate $version" ] ||
+[ "$(/usr/bin/reelcrate --version | head -n 1)" = "reelcrate $version" ] ||
   fail "/usr/bin/reelcrate --version says $(/usr/bin/reelcrate --version)"
+/usr/bin/reelcrate --version | grep -q "^License GPL-3.0-or-later: " ||
+  fail "/usr/bin/reelcrate --version names no licence"
 
 say "packing samples/ with the installed program"
 mkdir "$work/run"

@@ -19,7 +19,11 @@ int RunCli(int argc, char** argv) {
         return 0;
     }
     if (command == "--version") {
-        std::printf("reelcrate %s\n", REELCRATE_VERSION);
+        std::printf("reelcrate %s\n"
+                    "License %s: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                    "This is free software: you are free to change and redistribute it.\n"
+                    "There is NO WARRANTY, to the extent permitted by law.\n",
+                    REELCRATE_VERSION, REELCRATE_LICENSE);
         return 0;
     }
     if (command == "pack") return RunPackCommand(argc - 2, argv + 2);
