@@ -48,6 +48,9 @@ dpkg-deb -x "$deb" "$work/tree"
 metainfo=("$work"/tree/usr/share/metainfo/*.metainfo.xml)
 for file in usr/bin/reelcrate usr/share/applications/reelcrate.desktop \
             usr/share/icons/hicolor/scalable/apps/reelcrate.svg \
+            usr/share/mime/packages/reelcrate.xml \
+            usr/share/icons/hicolor/scalable/mimetypes/application-x-tavro-update.svg \
+            usr/share/icons/hicolor/scalable/mimetypes/application-x-reelcrate-list.svg \
             usr/share/man/man1/reelcrate.1.gz usr/share/doc/reelcrate/copyright \
             usr/share/doc/reelcrate/changelog.gz "${metainfo[0]#"$work/tree/"}"; do
   [ -f "$work/tree/$file" ] || fail "the package lacks /$file"
@@ -82,6 +85,30 @@ zip=$(cd "$work/run" && /usr/bin/reelcrate pack --quiet --workdir "$work/out" "$
 unzip -tq "$zip" >/dev/null || fail "unzip -t $zip"
 [ "$(unzip -Z1 "$zip" | grep -c '\.zip$')" = 3 ] && [ "$(unzip -Z1 "$zip" | grep -c '\.config$')" = 3 ] ||
   fail "bundle holds $(unzip -Z1 "$zip" | tr '\n' ' ')"
+
+say "asking the desktop's file types about the bundle and the media"
+# A desktop-neutral xdg-mime (no desktop named, no settings of this user) reads the
+# caches that the triggers of shared-mime-info and desktop-file-utils rebuilt.
+mkdir "$work/xdg"
+xdg() { env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION XDG_CONFIG_HOME="$work/xdg" \
+          XDG_DATA_HOME="$work/xdg" XDG_DATA_DIRS=/usr/local/share:/usr/share xdg-mime "$@"; }
+type=$(xdg query filetype "$zip")
+[ "$type" = application/x-tavro-update ] || fail "xdg-mime names the bundle's type $type"
+default=$(xdg query default application/x-tavro-update)
+[ "$default" = reelcrate.desktop ] || fail "xdg-mime opens a bundle with '$default'"
+cp "$zip" "$work/other.zip"
+[ "$(xdg query filetype "$work/other.zip")" = application/zip ] ||
+  fail "another zip is named $(xdg query filetype "$work/other.zip")"
+# Every extension of the window's file filters has a type the menu entry claims.
+mime_types=$(sed -n 's/^MimeType=//p' /usr/share/applications/reelcrate.desktop)
+for ext in wmv mp4 avi mkv flv jpg ico bmp png gif tif; do
+  printf x >"$work/sample.$ext"
+  type=$(xdg query filetype "$work/sample.$ext")
+  case ";$mime_types" in
+    *";$type;"*) ;;
+    *) fail ".$ext is $type, which the menu entry does not open" ;;
+  esac
+done
 
 say "opening the window under a virtual display"
 status=0
