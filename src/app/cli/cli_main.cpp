@@ -8,6 +8,11 @@
 #include "probe_command.h"
 #include "verify_command.h"
 
+bool IsCliCommand(const char* word) {
+    const std::string command = word;
+    return command == "pack" || command == "probe" || command == "verify";
+}
+
 int RunCli(int argc, char** argv) {
     if (argc < 2) {
         std::fputs(UsageText(), stderr);

@@ -36,6 +36,7 @@
 #include "file_filter.h"
 #include "media_list_view.h"
 #include "message_box.h"
+#include "open_files.h"
 #include "status_line.h"
 #include "verify/verify_bundle.h"
 
@@ -722,4 +723,26 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
     if (m_verifying) EndVerify();
     if (m_waitingForProbes) SetWaitingForProbes(false);
     event->accept();
+}
+
+void CPackagerWindow::OpenFiles(const QStringList& files) {
+    if (files.isEmpty()) return;
+    const OpenRequest request = SortFilesToOpen(files);
+    if (!request.bundle.isEmpty()) {
+        if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+        if (m_verifying) return PresentMessage(QString::fromUtf8(kVerifyingMessage));
+        return StartVerify(request.bundle);
+    }
+    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    const auto bytes = [](const QStringList& paths) {
+        std::vector<std::string> out;
+        for (const QString& path : paths) out.push_back(ToBytes(path));
+        return out;
+    };
+    if (!request.videos.isEmpty()) m_dlg->AddVideoFiles(bytes(request.videos));
+    if (!request.pictures.isEmpty()) m_dlg->AddPictureFiles(bytes(request.pictures));
+    QStringList refused = request.refused;
+    refused << request.lists;  // read once the list file format exists
+    if (!refused.isEmpty())
+        PresentMessage(QString::fromUtf8(kNotAddedNotice) + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
 }

@@ -84,6 +84,11 @@ public:
     // Opens the About box (modal).
     void ShowAbout();
 
+    // Files given to open (command line, "open with", a later start): media go to their
+    // lists, a bundle given alone is checked, the rest are named in one notice.
+    void OpenFiles(const QStringList& files);
+    static constexpr const char* kVerifyingMessage = "正在校验媒体包，请等待......";
+
     static constexpr const char* kTitle = "TAVRO媒体打包工具";
     static constexpr const char* kCaption = "Reelcrate";
     static constexpr const char* kAboutEntry = "关于 Reelcrate(&A)...";
