@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "desktop_notifier.h"
+#include "job_announcer.h"
 #include "taskbar_progress.h"
 
 namespace {
@@ -132,6 +133,28 @@ private slots:
                 QCOMPARE(properties.value(QStringLiteral("progress")).toDouble(), expected.at(i).first);
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("dock"));
+    }
+
+    void aJobEndingBehindOtherWindowsIsAnnounced() {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
+        QDBusConnection listenerBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("dock2"));
+        LauncherListener dock;
+        QVERIFY(listenerBus.connect(QString(), CTaskbarProgress::kPath, CTaskbarProgress::kInterface,
+                                    QStringLiteral("Update"), &dock, SLOT(Update(QString, QVariantMap))));
+        const qsizetype before = m_daemon.sent.size();
+        CJobAnnouncer announcer;
+        announcer.Progress(40);
+        // Watched: the window's own box is enough.
+        QVERIFY(!announcer.Finished(true, QStringLiteral("生成媒体包成功!"), QStringLiteral("a"), QStringLiteral("/a")));
+        announcer.Progress(70);
+        QVERIFY(announcer.Finished(false, QStringLiteral("生成媒体包失败!"), QStringLiteral("b"), QString()));
+        QTRY_COMPARE(m_daemon.sent.size(), before + 1);
+        QCOMPARE(m_daemon.sent.back().summary, QStringLiteral("生成媒体包失败!"));
+        // Shown, hidden at each end.
+        QTRY_COMPARE(dock.updates.size(), 4);
+        QCOMPARE(dock.updates.at(1).second.value(QStringLiteral("progress-visible")).toBool(), false);
+        QCOMPARE(dock.updates.at(3).second.value(QStringLiteral("progress-visible")).toBool(), false);
+        QDBusConnection::disconnectFromBus(QStringLiteral("dock2"));
     }
 
     // Run on its own with a bus address that leads nowhere.

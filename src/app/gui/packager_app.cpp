@@ -5,7 +5,7 @@
 
 #include "app_icon.h"
 #include "packager_window.h"
-#include "qt_translations.h"
+#include "ui_translations.h"
 #include "single_instance.h"
 #include "reelcrate_version.h"
 
@@ -36,8 +36,10 @@ void CPackagerApp::SetUpLook() {
     QApplication::setApplicationVersion(QStringLiteral(REELCRATE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("reelcrate"));
     QApplication::setWindowIcon(AppIcon());
-    // Qt's own dialogs and standard buttons in the operator's language.
-    InstallQtTranslations(QLocale::system());
+    // The window's texts, Qt's own dialogs and standard buttons in the operator's
+    // language (main chose it; tools that make their own application choose it here).
+    InstallUiTranslations(UiLanguageFromEnvironment());
+    InstallAppTranslations();
     // Prefer the Simplified Chinese forms of Han characters whatever the locale says.
     QFont font = QApplication::font();
     font.setFamilies({font.family(), QStringLiteral("Noto Sans CJK SC")});
