@@ -12,7 +12,8 @@ namespace {
 // The names the list's rows carry, as GeneratedName compares them.
 std::set<std::string> NamesInUse(const CMediaList& list) {
     std::set<std::string> taken;
-    for (int row = 0, count = list.GetItemCount(); row < count; ++row) taken.insert(NameKey(list.GetItemText(row, 0)));
+    for (int row = 0, count = list.GetItemCount(); row < count; ++row)
+        taken.insert(NameKey(list.GetItemText(row, 0)));
     return taken;
 }
 
