@@ -1,4 +1,415 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Reelcrate</name>
+    <message>
+        <source>有 %s 个媒体文件未通过检查，未生成媒体包 (--strict)</source>
+        <translation>%s media files failed the check; no package was built (--strict)</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>video</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>picture</translation>
+    </message>
+    <message>
+        <source> 旋转 %s°</source>
+        <translation> rotated %s°</translation>
+    </message>
+    <message>
+        <source> 警告: </source>
+        <translation> warning: </translation>
+    </message>
+    <message>
+        <source>警告: </source>
+        <translation>Warning: </translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>关于 Reelcrate</source>
+        <translation>About Reelcrate</translation>
+    </message>
+    <message>
+        <source>Reelcrate %1 版</source>
+        <translation>Reelcrate version %1</translation>
+    </message>
+    <message>
+        <source>为 Tavro 播放设备打包视频和图片</source>
+        <translation>Packs videos and pictures for Tavro playback devices</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>文件名             </source>
+        <translation>File name             </translation>
+    </message>
+    <message>
+        <source>全路径文件名</source>
+        <translation>Full path</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>检查中…</source>
+        <translation>Checking…</translation>
+    </message>
+    <message>
+        <source>%1（%2 字节）</source>
+        <translation>%1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>位置：</source>
+        <translation>Location: </translation>
+    </message>
+    <message>
+        <source>大小：</source>
+        <translation>Size: </translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open containing folder</translation>
+    </message>
+    <message>
+        <source>原因：</source>
+        <translation>Reason: </translation>
+    </message>
+    <message>
+        <source>工作目录中原有的 TavroUpdate.zip 未被改动。</source>
+        <translation>The TavroUpdate.zip already in the working folder was left unchanged.</translation>
+    </message>
+    <message>
+        <source>媒体包校验通过：设备所读的内容全部正确。</source>
+        <translation>The package passed the check: everything the devices read is correct.</translation>
+    </message>
+    <message>
+        <source>媒体包有 %1 处错误，请勿发给设备。</source>
+        <translation>The package has %1 faults; do not send it to the devices.</translation>
+    </message>
+    <message>
+        <source>无法读取媒体包。</source>
+        <translation>The package cannot be read.</translation>
+    </message>
+    <message>
+        <source>校验已取消。</source>
+        <translation>The check was cancelled.</translation>
+    </message>
+    <message>
+        <source>以下文件不是可添加的视频或图片，未添加：</source>
+        <translation>These files are not videos or pictures that can be added and were not added:</translation>
+    </message>
+    <message>
+        <source>添加视频(&amp;V)</source>
+        <translation>Add &amp;videos</translation>
+    </message>
+    <message>
+        <source>删除视频(&amp;D)</source>
+        <translation>&amp;Delete videos</translation>
+    </message>
+    <message>
+        <source>删除所有视频(&amp;C)</source>
+        <translation>&amp;Clear videos</translation>
+    </message>
+    <message>
+        <source>添加图片(&amp;P)</source>
+        <translation>Add &amp;pictures</translation>
+    </message>
+    <message>
+        <source>删除图片(&amp;R)</source>
+        <translation>D&amp;elete pictures</translation>
+    </message>
+    <message>
+        <source>删除所有图片(&amp;E)</source>
+        <translation>Clea&amp;r pictures</translation>
+    </message>
+    <message>
+        <source>视频信息</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>图片信息</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>更改…</source>
+        <translation>Change…</translation>
+    </message>
+    <message>
+        <source>选择 TavroUpdate.zip 写入的工作目录</source>
+        <translation>Choose the working folder that TavroUpdate.zip is written to</translation>
+    </message>
+    <message>
+        <source>按设备读取的方式检查一个媒体包</source>
+        <translation>Check a package the way the devices read it</translation>
+    </message>
+    <message>
+        <source>选择工作目录</source>
+        <translation>Choose the working folder</translation>
+    </message>
+    <message>
+        <source>工作目录：</source>
+        <translation>Working folder: </translation>
+    </message>
+    <message>
+        <source>（不可用）</source>
+        <translation> (unavailable)</translation>
+    </message>
+    <message>
+        <source>
+TavroUpdate.zip 将写入这里</source>
+        <translation>
+TavroUpdate.zip will be written here</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>正在检查媒体文件，还有 %1 个……</source>
+        <translation>Checking media files, %1 to go…</translation>
+    </message>
+    <message>
+        <source>不再等待媒体检查，不打包</source>
+        <translation>Stop waiting for the media check; do not pack</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>…等 %1 个</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>
+
+仍要打包吗？</source>
+        <translation>
+
+Pack them all the same?</translation>
+    </message>
+    <message>
+        <source>停止正在进行的打包</source>
+        <translation>Stop the running build</translation>
+    </message>
+    <message>
+        <source>正在停止校验……</source>
+        <translation>Stopping the check…</translation>
+    </message>
+    <message>
+        <source>选择要校验的媒体包</source>
+        <translation>Choose the package to check</translation>
+    </message>
+    <message>
+        <source>媒体包 (*.zip);;所有文件 (*)</source>
+        <translation>Packages (*.zip);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法开始校验：系统资源不足</source>
+        <translation>Cannot start the check: the system is out of resources</translation>
+    </message>
+    <message>
+        <source>校验媒体包：</source>
+        <translation>Checking the package: </translation>
+    </message>
+    <message>
+        <source>以下文件不是所列类型（%1），未添加：
+</source>
+        <translation>These files are not of the listed types (%1) and were not added:
+</translation>
+    </message>
+    <message>
+        <source>停止并退出</source>
+        <translation>Stop and quit</translation>
+    </message>
+    <message>
+        <source>继续打包</source>
+        <translation>Keep packing</translation>
+    </message>
+    <message>
+        <source>正在校验媒体包，请等待......</source>
+        <translation>A package is being checked, please wait......</translation>
+    </message>
+    <message>
+        <source>TAVRO媒体打包工具</source>
+        <translation>TAVRO Media Packager</translation>
+    </message>
+    <message>
+        <source>关于 Reelcrate(&amp;A)...</source>
+        <translation>&amp;About Reelcrate...</translation>
+    </message>
+    <message>
+        <source>打包</source>
+        <translation>Pack</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在取消……</source>
+        <translation>Cancelling…</translation>
+    </message>
+    <message>
+        <source>正在生成媒体包。要停止打包并退出吗？</source>
+        <translation>A package is being built. Stop the build and quit?</translation>
+    </message>
+    <message>
+        <source>校验媒体包…</source>
+        <translation>Check package…</translation>
+    </message>
+    <message>
+        <source>以下 %1 个文件可能无法在设备上正常播放：</source>
+        <translation>These %1 files may not play properly on the devices:</translation>
+    </message>
+    <message>
+        <source>仍然打包</source>
+        <translation>Pack anyway</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>停止校验</source>
+        <translation>Stop check</translation>
+    </message>
+    <message>
+        <source>剩余约 %1 秒</source>
+        <translation>about %1 s left</translation>
+    </message>
+    <message>
+        <source>剩余约 %1 分 %2 秒</source>
+        <translation>about %1 min %2 s left</translation>
+    </message>
+    <message>
+        <source>剩余约 %1 小时 %2 分</source>
+        <translation>about %1 h %2 min left</translation>
+    </message>
+    <message>
+        <source>所有视频(*.wmv *.mp4 *.avi *.mkv *.flv)|*.wmv;*.mp4;*.avi;*.mkv;*.flv;||</source>
+        <translation>All videos(*.wmv *.mp4 *.avi *.mkv *.flv)|*.wmv;*.mp4;*.avi;*.mkv;*.flv;||</translation>
+    </message>
+    <message>
+        <source>所有图片(*.jpg *.ico *.bmp *.png *.gif *.tif)|*.jpg;*.ico;*.bmp;*.png;*.gif;*.tif||</source>
+        <translation>All pictures(*.jpg *.ico *.bmp *.png *.gif *.tif)|*.jpg;*.ico;*.bmp;*.png;*.gif;*.tif||</translation>
+    </message>
+    <message>
+        <source>正在生成媒体包，请等待......</source>
+        <translation>A package is being built, please wait......</translation>
+    </message>
+    <message>
+        <source>请选中要删除的视频信息......</source>
+        <translation>Please select the videos to delete......</translation>
+    </message>
+    <message>
+        <source>请选中要删除的图片信息......</source>
+        <translation>Please select the pictures to delete......</translation>
+    </message>
+    <message>
+        <source>文件没有扩展名，无法添加：%s</source>
+        <translation>The file has no extension and cannot be added: %s</translation>
+    </message>
+    <message>
+        <source>文件不是所列类型，无法添加：%s</source>
+        <translation>The file is not of the listed types and cannot be added: %s</translation>
+    </message>
+    <message>
+        <source>工作文件夹路径超过511字节，无法使用：%s</source>
+        <translation>The working folder path is longer than 511 bytes and cannot be used: %s</translation>
+    </message>
+    <message>
+        <source>没有可用的工作文件夹，无法生成媒体包</source>
+        <translation>There is no usable working folder; the package cannot be built</translation>
+    </message>
+    <message>
+        <source>请选择媒体文件</source>
+        <translation>Please choose media files</translation>
+    </message>
+    <message>
+        <source>生成媒体包失败!</source>
+        <translation>Building the package failed!</translation>
+    </message>
+    <message>
+        <source>生成媒体包成功!</source>
+        <translation>The package was built successfully!</translation>
+    </message>
+    <message>
+        <source>文件在打包过程中被修改，请重新打包：%s</source>
+        <translation>The file was changed during the build; please pack again: %s</translation>
+    </message>
+    <message>
+        <source>该工作目录中已有打包任务正在进行：%s</source>
+        <translation>A build is already running in this working folder: %s</translation>
+    </message>
+    <message>
+        <source>警告：未能删除临时文件夹，请手动删除：%s</source>
+        <translation>Warning: the temporary folder could not be removed; please remove it yourself: %s</translation>
+    </message>
+    <message>
+        <source>警告：%s</source>
+        <translation>Warning: %s</translation>
+    </message>
+    <message>
+        <source>已取消生成媒体包</source>
+        <translation>Building the package was cancelled</translation>
+    </message>
+    <message>
+        <source>读取媒体文件</source>
+        <translation>Reading media files</translation>
+    </message>
+    <message>
+        <source>生成升级包</source>
+        <translation>Building update packages</translation>
+    </message>
+    <message>
+        <source>生成媒体包</source>
+        <translation>Building the package</translation>
+    </message>
+    <message>
+        <source>校验媒体包</source>
+        <translation>Checking the package</translation>
+    </message>
+    <message>
+        <source>媒体包校验未通过：%s</source>
+        <translation>The package failed its check: %s</translation>
+    </message>
+    <message>
+        <source>无法读取</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>无法解码</source>
+        <translation>does not decode</translation>
+    </message>
+    <message>
+        <source>不是视频</source>
+        <translation>not a video</translation>
+    </message>
+    <message>
+        <source>不是图片</source>
+        <translation>not a picture</translation>
+    </message>
+    <message>
+        <source>不是 1080×1920 竖屏</source>
+        <translation>not 1080×1920 portrait</translation>
+    </message>
+    <message>
+        <source>读取超时</source>
+        <translation>reading timed out</translation>
+    </message>
+</context>
 </TS>

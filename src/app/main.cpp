@@ -6,6 +6,7 @@
 
 #ifdef REELCRATE_WITH_QT
 #include "gui/gui_main.h"
+#include "gui/ui_translations.h"
 #endif
 
 namespace {
@@ -25,6 +26,8 @@ namespace {
 
 int main(int argc, char** argv) {
 #ifdef REELCRATE_WITH_QT
+    // The command line's texts and the window's in the operator's language.
+    InstallUiTranslations(UiLanguageFromEnvironment());
     if (argc < 2 || NamesFilesToOpen(argc, argv)) return RunGui(argc, argv);
 #endif
     return RunCli(argc, argv);

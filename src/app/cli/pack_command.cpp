@@ -17,6 +17,7 @@
 #include "dialog/texts.h"
 #include "dialog/packager_dlg.h"
 #include "job/source_date_epoch.h"
+#include "text/ui_text.h"
 #include "models/device_model.h"
 #include "probe_command.h"
 #include "signal_cancel.h"
@@ -25,6 +26,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// %s: how many files the probe flagged.
+constexpr const char* kStrictRefusedFormat =
+    RC_TRANSLATE_NOOP("Reelcrate", "有 %s 个媒体文件未通过检查，未生成媒体包 (--strict)");
 
 enum class ListKind { Video, Picture };
 
@@ -219,7 +224,7 @@ int RunPackCommand(int argc, char** argv) {
     // Findings, not refusals: flagged rows are packed unless --strict.
     const int flagged = WarnFlaggedRows(dlg, window);
     if (flagged && args.strict) {
-        window.ShowMessage("有 " + std::to_string(flagged) + " 个媒体文件未通过检查，未生成媒体包 (--strict)");
+        window.ShowMessage(FormatText(kStrictRefusedFormat, std::to_string(flagged)));
         return 1;
     }
     // Created only for a build that goes ahead: a refusal leaves no trace.
@@ -240,7 +245,7 @@ int RunPackCommand(int argc, char** argv) {
     dlg.WaitForJob();
     const JobResult result = dlg.LastResult();
     if (result.outcome == JobOutcome::Cancelled) {
-        window.ShowMessage(kPackCancelledMessage);
+        window.ShowMessage(UiText(kPackCancelledMessage));
         return 128 + (signals.Caught() ? signals.Caught() : SIGINT);
     }
     if (result.outcome != JobOutcome::Succeeded) return 1;

@@ -6,13 +6,23 @@
 
 #include "dialog/media_type.h"
 #include "dialog/packager_dlg.h"
+#include "dialog/texts.h"
 #include "dialog/window_layer.h"
 #include "pack_command.h"
 #include "probe/probe_all.h"
+#include "text/ui_text.h"
 
 namespace {
 
-const char* KindText(MediaKind kind) { return kind == MediaKind::Video ? "视频" : "图片"; }
+// The command's own texts.
+constexpr const char* kVideoKind = RC_TRANSLATE_NOOP("Reelcrate", "视频");
+constexpr const char* kPictureKind = RC_TRANSLATE_NOOP("Reelcrate", "图片");
+constexpr const char* kRotatedFormat = RC_TRANSLATE_NOOP("Reelcrate", " 旋转 %s°");
+constexpr const char* kFlaggedLead = RC_TRANSLATE_NOOP("Reelcrate", " 警告: ");
+constexpr const char* kWarningLead = RC_TRANSLATE_NOOP("Reelcrate", "警告: ");
+constexpr const char* kReasonSeparator = RC_TRANSLATE_NOOP("Reelcrate", "，");
+
+std::string KindText(MediaKind kind) { return UiText(kind == MediaKind::Video ? kVideoKind : kPictureKind); }
 
 int UsageError(const std::string& what) {
     std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), UsageText());
@@ -55,7 +65,7 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string Join(const std::vector<std::string>& parts, const char* separator) {
+std::string Join(const std::vector<std::string>& parts, const std::string& separator) {
     std::string text;
     for (const auto& part : parts) text += (text.empty() ? "" : separator) + part;
     return text;
@@ -70,13 +80,13 @@ std::string Details(const MediaFindings& f) {
         std::snprintf(rate, sizeof rate, " %.4g fps", f.frameRate);
         text += rate;
     }
-    if (f.rotation) text += " 旋转 " + std::to_string(f.rotation) + "°";
+    if (f.rotation) text += FormatText(kRotatedFormat, std::to_string(f.rotation));
     return text + " (" + f.container + ")";
 }
 
 // "不是 1080×1920 竖屏 (640×480 H.264 00:01)", "无法解码 (Invalid data found ...)".
 std::string Warning(const MediaFindings& f) {
-    std::string text = Join(FlagReasons(f), "，");
+    std::string text = Join(FlagReasons(f), UiText(kReasonSeparator));
     const std::string detail = f.decodes ? Summary(f) : f.problem;
     if (!detail.empty()) text += " (" + detail + ")";
     return text;
@@ -101,7 +111,7 @@ int RunProbeCommand(int argc, char** argv) {
         const std::string details = Details(findings);
         if (!details.empty()) line += " " + details;
         if (findings.Flagged()) {
-            line += " 警告: " + Join(FlagReasons(findings), "，");
+            line += UiText(kFlaggedLead) + Join(FlagReasons(findings), UiText(kReasonSeparator));
             ++flagged;
         }
         std::printf("%s\n", line.c_str());
@@ -125,7 +135,7 @@ int WarnFlaggedRows(const CPackagerDlg& dlg, IWindowLayer& window) {
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (!found[i].Flagged()) continue;
         ++flagged;
-        window.ShowMessage(std::string("警告: ") + KindText(sources[i].kind) + " " + sources[i].path + " (" +
+        window.ShowMessage(UiText(kWarningLead) + KindText(sources[i].kind) + " " + sources[i].path + " (" +
                            names[i] + "): " + Warning(found[i]));
     }
     return flagged;

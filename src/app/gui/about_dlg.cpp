@@ -6,9 +6,10 @@
 #include <QPushButton>
 
 #include "app_icon.h"
+#include "ui_translations.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(Tr(kTitle));
     setObjectName("aboutDlg");
 
     auto* icon = new QLabel(this);
@@ -17,12 +18,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
 
-    auto* version = new QLabel(QString::fromUtf8(kVersionLine), this);
+    auto* version = new QLabel(Tr(kVersionLine).arg(QStringLiteral(REELCRATE_VERSION_SHORT)), this);
     version->setTextFormat(Qt::PlainText);
-    auto* second = new QLabel(QString::fromUtf8(kSecondLine), this);
+    auto* second = new QLabel(Tr(kSecondLine), this);
     second->setTextFormat(Qt::PlainText);
 
-    auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
+    auto* ok = new QPushButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "确定")), this);
     ok->setObjectName("aboutOk");
     ok->setDefault(true);
     ok->setMinimumWidth(ok->fontMetrics().horizontalAdvance(ok->text()) + 48);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/ui_text.h"
+
 #include <QDialog>
 
 #include "reelcrate_version.h"
@@ -10,7 +12,8 @@ class CAboutDlg : public QDialog {
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 
-    static constexpr const char* kTitle = "关于 Reelcrate";
-    static constexpr const char* kVersionLine = "Reelcrate " REELCRATE_VERSION_SHORT " 版";
-    static constexpr const char* kSecondLine = "为 Tavro 播放设备打包视频和图片";
+    static constexpr const char* kTitle = RC_TRANSLATE_NOOP("Reelcrate", "关于 Reelcrate");
+    // %1: the version's first two parts ("Reelcrate 1.0 版").
+    static constexpr const char* kVersionLine = RC_TRANSLATE_NOOP("Reelcrate", "Reelcrate %1 版");
+    static constexpr const char* kSecondLine = RC_TRANSLATE_NOOP("Reelcrate", "为 Tavro 播放设备打包视频和图片");
 };

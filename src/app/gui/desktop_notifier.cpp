@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "ui_translations.h"
+
 CDesktopNotifier::CDesktopNotifier(QObject* parent)
     : QObject(parent),
       m_opener([](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }) {}
@@ -27,7 +29,7 @@ bool CDesktopNotifier::Notify(const QString& summary, const QString& body, const
     }
     QStringList actions;
     if (!folder.isEmpty())
-        actions << QString::fromUtf8(kOpenFolderAction) << QString::fromUtf8(kOpenFolderText);
+        actions << QString::fromUtf8(kOpenFolderAction) << Tr(kOpenFolderText);
     // The desktop entry ties the notification to the application's name and icon.
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("reelcrate")}};
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));

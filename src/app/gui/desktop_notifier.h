@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/ui_text.h"
+
 #include <functional>
 
 #include <QHash>
@@ -30,7 +32,7 @@ public:
     static constexpr const char* kPath = "/org/freedesktop/Notifications";
     static constexpr const char* kInterface = "org.freedesktop.Notifications";
     static constexpr const char* kOpenFolderAction = "open-folder";
-    static constexpr const char* kOpenFolderText = "打开文件夹";
+    static constexpr const char* kOpenFolderText = RC_TRANSLATE_NOOP("Reelcrate", "打开文件夹");
 
 private slots:
     void OnActionInvoked(uint id, const QString& action);

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "ui_translations.h"
+
 namespace {
 
 // Rows hold file names as bytes; show them the way the file system decodes them.
@@ -67,11 +69,11 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
         if (findings == nullptr) return {};
         switch (role) {
         case Qt::DisplayRole:
-            return findings->done ? findings->summary : QString::fromUtf8(kProbingText);
+            return findings->done ? findings->summary : Tr(kProbingText);
         case Qt::DecorationRole:
             return findings->flagged ? QVariant(m_warning) : QVariant();
         case Qt::ToolTipRole:  // why a row is flagged
-            if (!findings->done) return QString::fromUtf8(kProbingText);
+            if (!findings->done) return Tr(kProbingText);
             return findings->flagged ? findings->reasons.join('\n') : findings->summary;
         default:
             return {};
@@ -90,9 +92,9 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
 QVariant CMediaListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
-        if (section == 0) return QString::fromUtf8(kNameHeading);
-        if (section == 1) return QString::fromUtf8(kPathHeading);
-        if (section == kInfoColumn) return QString::fromUtf8(kInfoHeading);
+        if (section == 0) return Tr(kNameHeading);
+        if (section == 1) return Tr(kPathHeading);
+        if (section == kInfoColumn) return Tr(kInfoHeading);
     }
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/ui_text.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,10 +50,10 @@ public:
     std::vector<FlaggedRow> FlaggedRows() const;
 
     // Column headings; the blanks widen the name column as on the original window.
-    static constexpr const char* kNameHeading = "文件名             ";
-    static constexpr const char* kPathHeading = "全路径文件名";
-    static constexpr const char* kInfoHeading = "信息";
-    static constexpr const char* kProbingText = "检查中…";
+    static constexpr const char* kNameHeading = RC_TRANSLATE_NOOP("Reelcrate", "文件名             ");
+    static constexpr const char* kPathHeading = RC_TRANSLATE_NOOP("Reelcrate", "全路径文件名");
+    static constexpr const char* kInfoHeading = RC_TRANSLATE_NOOP("Reelcrate", "信息");
+    static constexpr const char* kProbingText = RC_TRANSLATE_NOOP("Reelcrate", "检查中…");
     static constexpr int kInfoColumn = 2;
 
 signals:

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "media_list_model.h"
+#include "ui_translations.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ CMediaListView::CMediaListView(CMediaListModel* model, QWidget* parent) : QTable
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     // Header styles trim the blanks, so measure the heading (and a typical name) here.
     const QFontMetrics metrics = header->fontMetrics();
-    const int heading = metrics.horizontalAdvance(QString::fromUtf8(CMediaListModel::kNameHeading));
+    const int heading = metrics.horizontalAdvance(Tr(CMediaListModel::kNameHeading));
     const int name = fontMetrics().horizontalAdvance(QStringLiteral("TavroPicture00.png"));
     header->resizeSection(0, std::max({heading, name, header->sectionSizeHint(0)}) + 16);
     const int info = fontMetrics().horizontalAdvance(QString::fromUtf8("1080×1920 H.264 00:00:30"));

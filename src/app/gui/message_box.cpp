@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 
 #include "dialog/texts.h"
+#include "ui_translations.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void SetPlainInformativeText(QMessageBox& box, const QString& text) {
 
 QString SizeText(quint64 bytes) {
     const QLocale locale;
-    return QString::fromUtf8("%1（%2 字节）")
+    return Tr(RC_TRANSLATE_NOOP("Reelcrate", "%1（%2 字节）"))
         .arg(locale.formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat),
              locale.toString(bytes));
 }
@@ -52,37 +53,37 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, cons
             // The program's text first; what else the job said (a warning) after the
             // bundle's path and size.
             box.setIcon(QMessageBox::Information);
-            const QString succeeded = QString::fromUtf8(kPackSucceededMessage);
+            const QString succeeded = Tr(kPackSucceededMessage);
             box.setText(succeeded);
-            details << QString::fromUtf8("位置：") + FromBytes(result.bundlePath)
-                    << QString::fromUtf8("大小：") + SizeText(result.bundleSize);
+            details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "位置：")) + FromBytes(result.bundlePath)
+                    << Tr(RC_TRANSLATE_NOOP("Reelcrate", "大小：")) + SizeText(result.bundleSize);
             for (const QString& text : texts)
                 if (text != succeeded) details << text;
-            openFolder = box.addButton(QString::fromUtf8("打开所在文件夹"), QMessageBox::ActionRole);
+            openFolder = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "打开所在文件夹")), QMessageBox::ActionRole);
             openFolder->setObjectName("openFolder");
             break;
         }
         case JobOutcome::Failed: {
             box.setIcon(QMessageBox::Warning);
-            box.setText(texts.isEmpty() ? QString::fromUtf8(kPackFailedMessage) : texts.join('\n'));
+            box.setText(texts.isEmpty() ? Tr(kPackFailedMessage) : texts.join('\n'));
             // The reason, unless one of the texts already said it word for word.
             const QString reason = QString::fromStdString(result.reason);
-            if (!reason.isEmpty() && !texts.contains(reason)) details << QString::fromUtf8("原因：") + reason;
+            if (!reason.isEmpty() && !texts.contains(reason)) details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "原因：")) + reason;
             if (earlierBundleKept)
-                details << QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。");
+                details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "工作目录中原有的 TavroUpdate.zip 未被改动。"));
             break;
         }
         case JobOutcome::Cancelled: {
             box.setIcon(QMessageBox::Information);
-            box.setText(QString::fromUtf8(kPackCancelledMessage));
+            box.setText(Tr(kPackCancelledMessage));
             details << texts;
             if (earlierBundleKept)
-                details << QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。");
+                details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "工作目录中原有的 TavroUpdate.zip 未被改动。"));
             break;
         }
     }
     if (!details.isEmpty()) SetPlainInformativeText(box, details.join('\n'));
-    QAbstractButton* ok = box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+    QAbstractButton* ok = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "确定")), QMessageBox::AcceptRole);
     box.setDefaultButton(qobject_cast<QPushButton*>(ok));
     box.setEscapeButton(ok);
     FitTitle(box);
@@ -95,11 +96,11 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
     switch (report.status) {
         case VerifyStatus::Good:
             box.setIcon(QMessageBox::Information);
-            box.setText(QString::fromUtf8("媒体包校验通过：设备所读的内容全部正确。"));
+            box.setText(Tr(RC_TRANSLATE_NOOP("Reelcrate", "媒体包校验通过：设备所读的内容全部正确。")));
             break;
         case VerifyStatus::Faults: {
             box.setIcon(QMessageBox::Warning);
-            box.setText(QString::fromUtf8("媒体包有 %1 处错误，请勿发给设备。").arg(report.faultCount));
+            box.setText(Tr(RC_TRANSLATE_NOOP("Reelcrate", "媒体包有 %1 处错误，请勿发给设备。")).arg(report.faultCount));
             constexpr std::size_t kShown = 10;
             for (std::size_t i = 0; i < report.faults.size() && i < kShown; ++i)
                 details << QString::fromStdString(report.faults[i].Line());
@@ -108,11 +109,11 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
         }
         case VerifyStatus::Unreadable:
             box.setIcon(QMessageBox::Warning);
-            box.setText(QString::fromUtf8("无法读取媒体包。"));
+            box.setText(Tr(RC_TRANSLATE_NOOP("Reelcrate", "无法读取媒体包。")));
             break;
         case VerifyStatus::Cancelled:
             box.setIcon(QMessageBox::Information);
-            box.setText(QString::fromUtf8("校验已取消。"));
+            box.setText(Tr(RC_TRANSLATE_NOOP("Reelcrate", "校验已取消。")));
             break;
     }
     details << QString::fromStdString(report.Summary());
@@ -122,7 +123,7 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
         for (const std::string& line : report.Lines()) lines << QString::fromStdString(line);
         box.setDetailedText(lines.join('\n'));
     }
-    QAbstractButton* ok = box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+    QAbstractButton* ok = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "确定")), QMessageBox::AcceptRole);
     box.setDefaultButton(qobject_cast<QPushButton*>(ok));
     box.setEscapeButton(ok);
     FitTitle(box);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/ui_text.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,4 +28,4 @@ inline constexpr const char* kListMimeType = "application/x-reelcrate-list";
 bool IsSavedList(const QString& path);
 
 // The notice that names the files not added.
-inline constexpr const char* kNotAddedNotice = "以下文件不是可添加的视频或图片，未添加：";
+inline constexpr const char* kNotAddedNotice = RC_TRANSLATE_NOOP("Reelcrate", "以下文件不是可添加的视频或图片，未添加：");

@@ -31,13 +31,14 @@
 #include "app_icon.h"
 #include "dialog/media_type.h"
 #include "dialog/texts.h"
-#include "models/device_model.h"
 #include "elided_label.h"
 #include "file_filter.h"
 #include "media_list_view.h"
 #include "message_box.h"
+#include "models/device_model.h"
 #include "open_files.h"
 #include "status_line.h"
+#include "ui_translations.h"
 #include "verify/verify_bundle.h"
 
 namespace {
@@ -65,25 +66,25 @@ QString FolderOf(const std::string& workDir) {
 CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_dlg = std::make_unique<CPackagerDlg>(*this);
 
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(Tr(kTitle));
     setWindowIcon(AppIcon());
 
     static constexpr PanelButton kVideoButtons[3] = {
-        {"添加视频(&V)", "addVideo", &CPackagerDlg::OnAddVideo},
-        {"删除视频(&D)", "deleteVideo", &CPackagerDlg::OnDeleteVideo},
-        {"删除所有视频(&C)", "deleteAllVideos", &CPackagerDlg::OnDeleteAllVideos},
+        {RC_TRANSLATE_NOOP("Reelcrate", "添加视频(&V)"), "addVideo", &CPackagerDlg::OnAddVideo},
+        {RC_TRANSLATE_NOOP("Reelcrate", "删除视频(&D)"), "deleteVideo", &CPackagerDlg::OnDeleteVideo},
+        {RC_TRANSLATE_NOOP("Reelcrate", "删除所有视频(&C)"), "deleteAllVideos", &CPackagerDlg::OnDeleteAllVideos},
     };
     static constexpr PanelButton kPictureButtons[3] = {
-        {"添加图片(&P)", "addPicture", &CPackagerDlg::OnAddPicture},
-        {"删除图片(&R)", "deletePicture", &CPackagerDlg::OnDeletePicture},
-        {"删除所有图片(&E)", "deleteAllPictures", &CPackagerDlg::OnDeleteAllPictures},
+        {RC_TRANSLATE_NOOP("Reelcrate", "添加图片(&P)"), "addPicture", &CPackagerDlg::OnAddPicture},
+        {RC_TRANSLATE_NOOP("Reelcrate", "删除图片(&R)"), "deletePicture", &CPackagerDlg::OnDeletePicture},
+        {RC_TRANSLATE_NOOP("Reelcrate", "删除所有图片(&E)"), "deleteAllPictures", &CPackagerDlg::OnDeleteAllPictures},
     };
 
     auto* panels = new QHBoxLayout;
     panels->setSpacing(14);
-    panels->addWidget(BuildPanel(m_video, m_dlg->VideoList(), MediaKind::Video, "视频信息", "listVideo", kVideoButtons));
+    panels->addWidget(BuildPanel(m_video, m_dlg->VideoList(), MediaKind::Video, RC_TRANSLATE_NOOP("Reelcrate", "视频信息"), "listVideo", kVideoButtons));
     panels->addWidget(
-        BuildPanel(m_picture, m_dlg->PictureList(), MediaKind::Picture, "图片信息", "listPicture", kPictureButtons));
+        BuildPanel(m_picture, m_dlg->PictureList(), MediaKind::Picture, RC_TRANSLATE_NOOP("Reelcrate", "图片信息"), "listPicture", kPictureButtons));
     connect(m_video.view, &CMediaListView::filesDropped, this,
             [this](const QStringList& paths) { AddDropped(paths, true); });
     connect(m_picture.view, &CMediaListView::filesDropped, this,
@@ -113,8 +114,8 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_workDir = new CElidedLabel(this);
     m_workDir->setObjectName("workDir");
     m_workDir->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_changeDir = MakeButton("更改…", "changeWorkDir", this);
-    m_changeDir->setToolTip(QString::fromUtf8("选择 TavroUpdate.zip 写入的工作目录"));
+    m_changeDir = MakeButton(RC_TRANSLATE_NOOP("Reelcrate", "更改…"), "changeWorkDir", this);
+    m_changeDir->setToolTip(Tr(RC_TRANSLATE_NOOP("Reelcrate", "选择 TavroUpdate.zip 写入的工作目录")));
     connect(m_changeDir, &QPushButton::clicked, this, &CPackagerWindow::ChangeWorkDir);
     auto* folderRow = new QHBoxLayout;
     folderRow->setSpacing(10);
@@ -126,7 +127,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_pack->setMinimumWidth(m_pack->fontMetrics().horizontalAdvance(m_pack->text()) + 64);
     connect(m_pack, &QPushButton::clicked, this, &CPackagerWindow::OnPackClicked);
     m_verify = MakeButton(kVerifyText, "verify", this);
-    m_verify->setToolTip(QString::fromUtf8("按设备读取的方式检查一个媒体包"));
+    m_verify->setToolTip(Tr(RC_TRANSLATE_NOOP("Reelcrate", "按设备读取的方式检查一个媒体包")));
     connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
@@ -198,7 +199,7 @@ CPackagerWindow::~CPackagerWindow() {
 }
 
 QPushButton* CPackagerWindow::MakeButton(const char* text, const char* objectName, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    auto* button = new QPushButton(Tr(text), parent);
     button->setObjectName(objectName);
     button->setAutoDefault(false);  // none of the buttons is the default one
     button->installEventFilter(this);  // Enter presses it, as Space does
@@ -207,7 +208,7 @@ QPushButton* CPackagerWindow::MakeButton(const char* text, const char* objectNam
 
 QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind kind, const char* title,
                                      const char* listName, const PanelButton (&buttons)[3]) {
-    auto* box = new QGroupBox(QString::fromUtf8(title), this);
+    auto* box = new QGroupBox(Tr(title), this);
     panel.list = &list;
     panel.model = std::make_unique<CMediaListModel>(list, kind);
     connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::OnProbesChanged);
@@ -268,7 +269,7 @@ void CPackagerWindow::ChangeWorkDir() {
     const QString current = FolderOf(m_dlg->WorkDir());
     QString chosen = m_folderChooser
                          ? m_folderChooser(current)
-                         : QFileDialog::getExistingDirectory(this, QString::fromUtf8("选择工作目录"), current);
+                         : QFileDialog::getExistingDirectory(this, Tr(RC_TRANSLATE_NOOP("Reelcrate", "选择工作目录")), current);
     if (chosen.isEmpty()) return;
     chosen = QDir::cleanPath(chosen);
     if (!SetWorkDir(ToBytes(chosen))) return;
@@ -276,15 +277,15 @@ void CPackagerWindow::ChangeWorkDir() {
 }
 
 void CPackagerWindow::ShowWorkDir() {
-    const QString lead = QString::fromUtf8("工作目录：");
+    const QString lead = Tr(RC_TRANSLATE_NOOP("Reelcrate", "工作目录："));
     if (m_dlg->WorkDir().empty()) {
-        m_workDir->SetTexts(lead, QString::fromUtf8("（不可用）"));
+        m_workDir->SetTexts(lead, Tr(RC_TRANSLATE_NOOP("Reelcrate", "（不可用）")));
         m_workDir->setToolTip(QString());
         return;
     }
     const QString folder = FromBytes(m_dlg->WorkDir());
     m_workDir->SetTexts(lead, folder);
-    m_workDir->setToolTip(folder + QString::fromUtf8("\nTavroUpdate.zip 将写入这里"));
+    m_workDir->setToolTip(folder + Tr(RC_TRANSLATE_NOOP("Reelcrate", "\nTavroUpdate.zip 将写入这里")));
 }
 
 void CPackagerWindow::SetProgressHook(ProgressHook hook) {
@@ -327,7 +328,7 @@ void CPackagerWindow::PresentMessage(const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kCaption), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);  // file names are not markup
-    box.button(QMessageBox::Ok)->setText(QString::fromUtf8("确定"));
+    box.button(QMessageBox::Ok)->setText(Tr(RC_TRANSLATE_NOOP("Reelcrate", "确定")));
     FitTitle(box);
     RunBox(box);
 }
@@ -339,7 +340,7 @@ void CPackagerWindow::RunBox(QMessageBox& box) {
 }
 
 std::vector<std::string> CPackagerWindow::ChooseFiles(const std::string& filter) {
-    const QString qtFilter = ToQtFilter(filter);
+    const QString qtFilter = ToQtFilter(UiText(filter.c_str()));
     const QStringList chosen =
         m_chooser ? m_chooser(qtFilter, m_lastDir) : RunFileDialog(qtFilter, m_lastDir);
     std::vector<std::string> paths;
@@ -351,7 +352,7 @@ std::vector<std::string> CPackagerWindow::ChooseFiles(const std::string& filter)
 }
 
 QStringList CPackagerWindow::RunFileDialog(const QString& filter, const QString& startDir) {
-    QFileDialog dialog(this, QString::fromUtf8("打开"), startDir, filter);
+    QFileDialog dialog(this, Tr(RC_TRANSLATE_NOOP("Reelcrate", "打开")), startDir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // The patterns are part of the description already; show it once.
@@ -396,7 +397,7 @@ void CPackagerWindow::ApplyReport(const JobProgress& progress) {
 void CPackagerWindow::OnPackClicked() {
     if (m_running) return RequestCancel();
     if (m_waitingForProbes) return SetWaitingForProbes(false);  // pressed again: 取消
-    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    if (m_dlg->IsBusy()) return PresentMessage(Tr(CPackagerDlg::kBusyMessage));
     // Rows still being probed: wait for them (the lists are locked meanwhile, and a
     // second press stops waiting), so the question lists every flagged row.
     if (m_video.model->PendingProbes() + m_picture.model->PendingProbes() > 0) return SetWaitingForProbes(true);
@@ -412,7 +413,7 @@ void CPackagerWindow::OnProbesChanged() {
     if (!m_waitingForProbes) return;
     const int pending = m_video.model->PendingProbes() + m_picture.model->PendingProbes();
     if (pending > 0) {
-        m_status->SetTexts({}, QString::fromUtf8("正在检查媒体文件，还有 %1 个……").arg(pending));
+        m_status->SetTexts({}, Tr(RC_TRANSLATE_NOOP("Reelcrate", "正在检查媒体文件，还有 %1 个……")).arg(pending));
         return;
     }
     SetWaitingForProbes(false);
@@ -425,13 +426,13 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
     m_verify->setEnabled(!locked);
     m_video.view->SetEditable(!locked);
     m_picture.view->SetEditable(!locked);
-    m_pack->setText(QString::fromUtf8(locked ? kCancelText : kPackText));
-    m_pack->setToolTip(locked ? QString::fromUtf8(cancelTip) : QString());
+    m_pack->setText(Tr(locked ? kCancelText : kPackText));
+    m_pack->setToolTip(locked ? Tr(cancelTip) : QString());
 }
 
 void CPackagerWindow::SetWaitingForProbes(bool waiting) {
     m_waitingForProbes = waiting;
-    LockControls(waiting, "不再等待媒体检查，不打包");
+    LockControls(waiting, RC_TRANSLATE_NOOP("Reelcrate", "不再等待媒体检查，不打包"));
     m_status->setToolTip(QString());
     if (waiting) {
         OnProbesChanged();  // shows how many are left
@@ -446,16 +447,16 @@ bool CPackagerWindow::AskAboutFlaggedRows() {
     if (flagged.empty()) return true;
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
-        lines << flagged[i].name + QString::fromUtf8("：") + flagged[i].reasons.join(QString::fromUtf8("，"));
+        lines << flagged[i].name + Tr(RC_TRANSLATE_NOOP("Reelcrate", "：")) + flagged[i].reasons.join(Tr(RC_TRANSLATE_NOOP("Reelcrate", "，")));
     if (flagged.size() > std::size_t(kFlaggedShown))
-        lines << QString::fromUtf8("…等 %1 个").arg(flagged.size());
+        lines << Tr(RC_TRANSLATE_NOOP("Reelcrate", "…等 %1 个")).arg(flagged.size());
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
-                    QString::fromUtf8(kFlaggedQuestion).arg(flagged.size()), QMessageBox::NoButton, this);
+                    Tr(kFlaggedQuestion).arg(flagged.size()), QMessageBox::NoButton, this);
     box.setObjectName("flaggedQuestion");
     box.setTextFormat(Qt::PlainText);
-    SetPlainInformativeText(box, lines.join('\n') + QString::fromUtf8("\n\n仍要打包吗？"));
-    QPushButton* goOn = box.addButton(QString::fromUtf8(kFlaggedGoOn), QMessageBox::AcceptRole);
-    QPushButton* back = box.addButton(QString::fromUtf8(kFlaggedBack), QMessageBox::RejectRole);
+    SetPlainInformativeText(box, lines.join('\n') + Tr(RC_TRANSLATE_NOOP("Reelcrate", "\n\n仍要打包吗？")));
+    QPushButton* goOn = box.addButton(Tr(kFlaggedGoOn), QMessageBox::AcceptRole);
+    QPushButton* back = box.addButton(Tr(kFlaggedBack), QMessageBox::RejectRole);
     box.setDefaultButton(back);
     box.setEscapeButton(back);
     FitTitle(box);
@@ -488,13 +489,13 @@ void CPackagerWindow::RequestCancel() {
     m_cancelRequested = true;
     m_dlg->CancelJob();
     m_pack->setEnabled(false);
-    m_status->SetTexts({}, QString::fromUtf8(kCancellingText));
+    m_status->SetTexts({}, Tr(kCancellingText));
     m_status->setToolTip(QString());
 }
 
 void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
-    LockControls(running, "停止正在进行的打包");
+    LockControls(running, RC_TRANSLATE_NOOP("Reelcrate", "停止正在进行的打包"));
     m_pack->setEnabled(true);
     if (!running) m_cancelRequested = false;
 }
@@ -554,15 +555,15 @@ void CPackagerWindow::OnVerifyClicked() {
     if (m_verifying) {
         m_verifyCancel = true;
         m_verify->setEnabled(false);
-        m_status->SetTexts({}, QString::fromUtf8("正在停止校验……"));
+        m_status->SetTexts({}, Tr(RC_TRANSLATE_NOOP("Reelcrate", "正在停止校验……")));
         return;
     }
     if (m_running) return;
     const QString suggested = QDir(FolderOf(m_dlg->WorkDir())).filePath(QString::fromUtf8(kBundleName));
     const QString bundle =
         m_bundleChooser ? m_bundleChooser(suggested)
-                        : QFileDialog::getOpenFileName(this, QString::fromUtf8("选择要校验的媒体包"), suggested,
-                                                       QString::fromUtf8("媒体包 (*.zip);;所有文件 (*)"));
+                        : QFileDialog::getOpenFileName(this, Tr(RC_TRANSLATE_NOOP("Reelcrate", "选择要校验的媒体包")), suggested,
+                                                       Tr(RC_TRANSLATE_NOOP("Reelcrate", "媒体包 (*.zip);;所有文件 (*)")));
     if (!bundle.isEmpty()) StartVerify(bundle);
 }
 
@@ -589,22 +590,22 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
                                       Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
-        PresentMessage(QString::fromUtf8("无法开始校验：系统资源不足"));
+        PresentMessage(Tr(RC_TRANSLATE_NOOP("Reelcrate", "无法开始校验：系统资源不足")));
         return;
     }
     m_verifying = true;
     m_verifyClock.start();
-    m_verify->setText(QString::fromUtf8(kStopVerifyText));
+    m_verify->setText(Tr(kStopVerifyText));
     m_pack->setEnabled(false);
     ApplyProgress(1);
-    m_status->SetTexts({}, QString::fromUtf8("校验媒体包：") + QFileInfo(bundle).fileName());
+    m_status->SetTexts({}, Tr(RC_TRANSLATE_NOOP("Reelcrate", "校验媒体包：")) + QFileInfo(bundle).fileName());
     m_status->setToolTip(bundle);
 }
 
 void CPackagerWindow::ApplyVerifyProgress(std::uint64_t done, std::uint64_t total) {
     if (!m_verifying || m_verifyCancel) return;
     JobProgress progress;
-    progress.step = "校验媒体包";
+    progress.step = kStepVerify;
     progress.file = ToBytes(m_verifyPath);
     progress.done = done;
     progress.total = total;
@@ -635,14 +636,14 @@ void CPackagerWindow::StopVerifier() {
 void CPackagerWindow::EndVerify() {
     StopVerifier();
     m_verifying = false;
-    m_verify->setText(QString::fromUtf8(kVerifyText));
+    m_verify->setText(Tr(kVerifyText));
     m_verify->setEnabled(!m_running);
     m_pack->setEnabled(true);
     ApplyProgress(0);
 }
 
 void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
-    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    if (m_dlg->IsBusy()) return PresentMessage(Tr(CPackagerDlg::kBusyMessage));
     const char* filter = videos ? CPackagerDlg::kVideoFilter : CPackagerDlg::kPictureFilter;
     std::vector<std::string> accepted;
     QStringList refused;
@@ -662,8 +663,8 @@ void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
         m_dlg->AddPictureFiles(accepted);
     }
     if (!refused.isEmpty()) {
-        const QString types = ToQtFilter(filter).section('(', -1).chopped(1);
-        PresentMessage(QString::fromUtf8("以下文件不是所列类型（%1），未添加：\n").arg(types) +
+        const QString types = ToQtFilter(UiText(filter)).section('(', -1).chopped(1);
+        PresentMessage(Tr(RC_TRANSLATE_NOOP("Reelcrate", "以下文件不是所列类型（%1），未添加：\n")).arg(types) +
                        refused.join('\n'));
     }
 }
@@ -689,11 +690,11 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
     if (m_running) {
         event->ignore();
         if (m_quitAfterJob || m_asking) return;  // already stopping, or already asked
-        QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), QString::fromUtf8(kStopQuestion),
+        QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), Tr(kStopQuestion),
                         QMessageBox::NoButton, this);
         box.setTextFormat(Qt::PlainText);
-        QAbstractButton* stop = box.addButton(QString::fromUtf8("停止并退出"), QMessageBox::DestructiveRole);
-        QPushButton* goOn = box.addButton(QString::fromUtf8("继续打包"), QMessageBox::RejectRole);
+        QAbstractButton* stop = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "停止并退出")), QMessageBox::DestructiveRole);
+        QPushButton* goOn = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "继续打包")), QMessageBox::RejectRole);
         box.setDefaultButton(goOn);
         box.setEscapeButton(goOn);
         FitTitle(box);
@@ -718,7 +719,7 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
         return;  // closes once the build has ended
     }
     if (m_dlg->IsBusy()) {
-        PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+        PresentMessage(Tr(CPackagerDlg::kBusyMessage));
         event->ignore();
         return;
     }
@@ -732,11 +733,11 @@ void CPackagerWindow::OpenFiles(const QStringList& files) {
     if (files.isEmpty()) return;
     const OpenRequest request = SortFilesToOpen(files);
     if (!request.bundle.isEmpty()) {
-        if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
-        if (m_verifying) return PresentMessage(QString::fromUtf8(kVerifyingMessage));
+        if (m_dlg->IsBusy()) return PresentMessage(Tr(CPackagerDlg::kBusyMessage));
+        if (m_verifying) return PresentMessage(Tr(kVerifyingMessage));
         return StartVerify(request.bundle);
     }
-    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    if (m_dlg->IsBusy()) return PresentMessage(Tr(CPackagerDlg::kBusyMessage));
     const auto bytes = [](const QStringList& paths) {
         std::vector<std::string> out;
         for (const QString& path : paths) out.push_back(ToBytes(path));
@@ -747,5 +748,5 @@ void CPackagerWindow::OpenFiles(const QStringList& files) {
     QStringList refused = request.refused;
     refused << request.lists;  // read once the list file format exists
     if (!refused.isEmpty())
-        PresentMessage(QString::fromUtf8(kNotAddedNotice) + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
+        PresentMessage(Tr(kNotAddedNotice) + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
 }

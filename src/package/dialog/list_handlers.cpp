@@ -6,6 +6,7 @@
 #include "dialog/media_type.h"
 #include "dialog/packager_dlg.h"
 #include "dialog/texts.h"
+#include "text/ui_text.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void DeleteSelected(IWindowLayer& window, CMediaList& list, const char* hint) {
 
 void CPackagerDlg::AddVideoFiles(const std::vector<std::string>& paths) {
     if (IsBusy()) {
-        m_window.ShowMessage(kBusyMessage);
+        m_window.ShowMessage(UiText(kBusyMessage));
         return;
     }
     AddFiles(m_window, m_listVideo, "TavroVideo", paths);
@@ -65,7 +66,7 @@ void CPackagerDlg::AddVideoFiles(const std::vector<std::string>& paths) {
 
 void CPackagerDlg::AddPictureFiles(const std::vector<std::string>& paths) {
     if (IsBusy()) {
-        m_window.ShowMessage(kBusyMessage);
+        m_window.ShowMessage(UiText(kBusyMessage));
         return;
     }
     AddFiles(m_window, m_listPicture, "TavroPicture", paths);
@@ -73,7 +74,7 @@ void CPackagerDlg::AddPictureFiles(const std::vector<std::string>& paths) {
 
 void CPackagerDlg::OnAddVideo() {
     if (IsBusy()) {
-        m_window.ShowMessage(kBusyMessage);
+        m_window.ShowMessage(UiText(kBusyMessage));
         return;
     }
     AddFiles(m_window, m_listVideo, "TavroVideo", m_window.ChooseFiles(kVideoFilter), kVideoFilter);
@@ -81,7 +82,7 @@ void CPackagerDlg::OnAddVideo() {
 
 void CPackagerDlg::OnAddPicture() {
     if (IsBusy()) {
-        m_window.ShowMessage(kBusyMessage);
+        m_window.ShowMessage(UiText(kBusyMessage));
         return;
     }
     AddFiles(m_window, m_listPicture, "TavroPicture", m_window.ChooseFiles(kPictureFilter),
@@ -90,7 +91,7 @@ void CPackagerDlg::OnAddPicture() {
 
 void CPackagerDlg::OnDeleteVideo() {
     if (IsBusy()) {
-        m_window.ShowMessage(kBusyMessage);
+        m_window.ShowMessage(UiText(kBusyMessage));
         return;
     }
     DeleteSelected(m_window, m_listVideo, kDeleteVideoHint);
@@ -98,7 +99,7 @@ void CPackagerDlg::OnDeleteVideo() {
 
 void CPackagerDlg::OnDeletePicture() {
     if (IsBusy()) {
-        m_window.ShowMessage(kBusyMessage);
+        m_window.ShowMessage(UiText(kBusyMessage));
         return;
     }
     DeleteSelected(m_window, m_listPicture, kDeletePictureHint);
@@ -106,7 +107,7 @@ void CPackagerDlg::OnDeletePicture() {
 
 void CPackagerDlg::OnDeleteAllVideos() {
     if (IsBusy()) {
-        m_window.ShowMessage(kBusyMessage);
+        m_window.ShowMessage(UiText(kBusyMessage));
         return;
     }
     m_listVideo.DeleteAllItems();
@@ -114,7 +115,7 @@ void CPackagerDlg::OnDeleteAllVideos() {
 
 void CPackagerDlg::OnDeleteAllPictures() {
     if (IsBusy()) {
-        m_window.ShowMessage(kBusyMessage);
+        m_window.ShowMessage(UiText(kBusyMessage));
         return;
     }
     m_listPicture.DeleteAllItems();

@@ -5,6 +5,7 @@
 
 #include "dialog/texts.h"
 #include "job/pack_job.h"
+#include "text/ui_text.h"
 
 CPackagerDlg::CPackagerDlg(IWindowLayer& window) : m_window(window) {
     std::error_code error;
@@ -20,7 +21,7 @@ CPackagerDlg::~CPackagerDlg() {
 
 bool CPackagerDlg::SetWorkDir(const std::string& dir) {
     if (dir.empty()) {
-        m_window.ShowMessage(kNoWorkDirMessage);
+        m_window.ShowMessage(UiText(kNoWorkDirMessage));
         return false;
     }
     // dir, '/' and the terminator must fit the 512-byte working folder: refuse, never cut.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/ui_text.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -85,10 +87,10 @@ public:
     std::string JobFolder() const;
 
     static constexpr const char* kVideoFilter =
-        "所有视频(*.wmv *.mp4 *.avi *.mkv *.flv)|*.wmv;*.mp4;*.avi;*.mkv;*.flv;||";
+        RC_TRANSLATE_NOOP("Reelcrate", "所有视频(*.wmv *.mp4 *.avi *.mkv *.flv)|*.wmv;*.mp4;*.avi;*.mkv;*.flv;||");
     static constexpr const char* kPictureFilter =
-        "所有图片(*.jpg *.ico *.bmp *.png *.gif *.tif)|*.jpg;*.ico;*.bmp;*.png;*.gif;*.tif||";
-    static constexpr const char* kBusyMessage = "正在生成媒体包，请等待......";
+        RC_TRANSLATE_NOOP("Reelcrate", "所有图片(*.jpg *.ico *.bmp *.png *.gif *.tif)|*.jpg;*.ico;*.bmp;*.png;*.gif;*.tif||");
+    static constexpr const char* kBusyMessage = RC_TRANSLATE_NOOP("Reelcrate", "正在生成媒体包，请等待......");
     static constexpr std::size_t kMaxPath = 512;  // texts hold at most 511 bytes
 
 private:

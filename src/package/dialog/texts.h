@@ -1,25 +1,28 @@
 #pragma once
 
+#include "text/ui_text.h"
+
 #include <string>
 #include <string_view>
 
 // Operator messages of the main window logic that the header does not carry.
-inline constexpr const char* kDeleteVideoHint = "请选中要删除的视频信息......";
-inline constexpr const char* kDeletePictureHint = "请选中要删除的图片信息......";
-inline constexpr const char* kNoExtensionFormat = "文件没有扩展名，无法添加：%s";
-inline constexpr const char* kNotListTypeFormat = "文件不是所列类型，无法添加：%s";
-inline constexpr const char* kWorkDirTooLongFormat = "工作文件夹路径超过511字节，无法使用：%s";
-inline constexpr const char* kNoWorkDirMessage = "没有可用的工作文件夹，无法生成媒体包";
-inline constexpr const char* kNoMediaMessage = "请选择媒体文件";
+inline constexpr const char* kDeleteVideoHint = RC_TRANSLATE_NOOP("Reelcrate", "请选中要删除的视频信息......");
+inline constexpr const char* kDeletePictureHint = RC_TRANSLATE_NOOP("Reelcrate", "请选中要删除的图片信息......");
+inline constexpr const char* kNoExtensionFormat = RC_TRANSLATE_NOOP("Reelcrate", "文件没有扩展名，无法添加：%s");
+inline constexpr const char* kNotListTypeFormat = RC_TRANSLATE_NOOP("Reelcrate", "文件不是所列类型，无法添加：%s");
+inline constexpr const char* kWorkDirTooLongFormat = RC_TRANSLATE_NOOP("Reelcrate", "工作文件夹路径超过511字节，无法使用：%s");
+inline constexpr const char* kNoWorkDirMessage = RC_TRANSLATE_NOOP("Reelcrate", "没有可用的工作文件夹，无法生成媒体包");
+inline constexpr const char* kNoMediaMessage = RC_TRANSLATE_NOOP("Reelcrate", "请选择媒体文件");
 inline constexpr const char* kOpenFailFormat = "Open %s fail";
 inline constexpr const char* kCopyFailFormat = "Copy %s fail";
 inline constexpr const char* kReadFailFormat = "Read %s fail";
 inline constexpr const char* kWriteFailFormat = "Write %s fail";
 
-// The one formatter of every text above: replaces its one "%s" with text (bytes as
-// they are, no length limit).
+// The one formatter of every text above: replaces its one "%s" of the format, in the
+// operator's language, with text (bytes as they are, no length limit).
 inline std::string FormatText(const char* format, const std::string& text) {
-    std::string_view pattern(format);
+    const std::string translated = UiText(format);
+    std::string_view pattern(translated);
     auto at = pattern.find("%s");
     if (at == std::string_view::npos) return std::string(pattern);
     std::string out(pattern.substr(0, at));
@@ -42,24 +45,24 @@ inline constexpr const char* kZipSaveManifestFormat = "error in saving %s";
 // An archive read back whose records disagree (what disagrees follows).
 inline constexpr const char* kZipCheckArchiveFormat = "error in checking %s";
 
-inline constexpr const char* kPackFailedMessage = "生成媒体包失败!";
-inline constexpr const char* kPackSucceededMessage = "生成媒体包成功!";
+inline constexpr const char* kPackFailedMessage = RC_TRANSLATE_NOOP("Reelcrate", "生成媒体包失败!");
+inline constexpr const char* kPackSucceededMessage = RC_TRANSLATE_NOOP("Reelcrate", "生成媒体包成功!");
 // A source whose bytes differ between the digest and the packing pass.
-inline constexpr const char* kSourceChangedFormat = "文件在打包过程中被修改，请重新打包：%s";
+inline constexpr const char* kSourceChangedFormat = RC_TRANSLATE_NOOP("Reelcrate", "文件在打包过程中被修改，请重新打包：%s");
 // Another job holds the working folder (the folder follows).
-inline constexpr const char* kWorkDirBusyFormat = "该工作目录中已有打包任务正在进行：%s";
+inline constexpr const char* kWorkDirBusyFormat = RC_TRANSLATE_NOOP("Reelcrate", "该工作目录中已有打包任务正在进行：%s");
 // The job's own folder could not be removed; the bundle still counts.
-inline constexpr const char* kJobFolderLeftFormat = "警告：未能删除临时文件夹，请手动删除：%s";
+inline constexpr const char* kJobFolderLeftFormat = RC_TRANSLATE_NOOP("Reelcrate", "警告：未能删除临时文件夹，请手动删除：%s");
 // A fault that does not undo the build, told before its outcome.
-inline constexpr const char* kWarningFormat = "警告：%s";
-inline constexpr const char* kPackCancelledMessage = "已取消生成媒体包";
+inline constexpr const char* kWarningFormat = RC_TRANSLATE_NOOP("Reelcrate", "警告：%s");
+inline constexpr const char* kPackCancelledMessage = RC_TRANSLATE_NOOP("Reelcrate", "已取消生成媒体包");
 // Steps as the progress report names them.
-inline constexpr const char* kStepReadMedia = "读取媒体文件";
-inline constexpr const char* kStepPackages = "生成升级包";
-inline constexpr const char* kStepBundle = "生成媒体包";
-inline constexpr const char* kStepVerify = "校验媒体包";
+inline constexpr const char* kStepReadMedia = RC_TRANSLATE_NOOP("Reelcrate", "读取媒体文件");
+inline constexpr const char* kStepPackages = RC_TRANSLATE_NOOP("Reelcrate", "生成升级包");
+inline constexpr const char* kStepBundle = RC_TRANSLATE_NOOP("Reelcrate", "生成媒体包");
+inline constexpr const char* kStepVerify = RC_TRANSLATE_NOOP("Reelcrate", "校验媒体包");
 // The new bundle did not pass its check; the summary of the check follows.
-inline constexpr const char* kVerifyFailedFormat = "媒体包校验未通过：%s";
+inline constexpr const char* kVerifyFailedFormat = RC_TRANSLATE_NOOP("Reelcrate", "媒体包校验未通过：%s");
 
 // text followed by the system's reason for errno, when there is one.
 std::string WithReason(const std::string& text, int errorNumber);

@@ -7,6 +7,7 @@
 #include "job/pack_job.h"
 #include "job/source_date_epoch.h"
 #include "models/device_model.h"
+#include "text/ui_text.h"
 
 JobSnapshot CPackagerDlg::TakeSnapshot() const {
     JobSnapshot snapshot;
@@ -33,7 +34,7 @@ CPackJob& CPackagerDlg::CurrentJob() {
 void CPackagerDlg::OnPack() {
     int idle = 0;
     if (!m_nBusy.compare_exchange_strong(idle, 1)) {
-        m_window.ShowMessage(kBusyMessage);
+        m_window.ShowMessage(UiText(kBusyMessage));
         return;
     }
     // Busy was 0, so an earlier worker has finished its job; collect its thread.
@@ -48,7 +49,7 @@ void CPackagerDlg::OnPack() {
         m_worker = std::thread(&CPackagerDlg::PackThreadProc, this);
     } catch (const std::system_error&) {
         m_nBusy.store(0);
-        m_window.ShowMessage(kPackFailedMessage);
+        m_window.ShowMessage(UiText(kPackFailedMessage));
     }
 }
 
@@ -76,7 +77,7 @@ std::int32_t CPackagerDlg::PackThreadProc(CPackagerDlg* dlg) {
     // job folder is gone and the last message is read.
     if (result.outcome == JobOutcome::Succeeded) {
         d.m_jobSucceeded.store(true);
-        d.m_window.ShowMessage(kPackSucceededMessage);
+        d.m_window.ShowMessage(UiText(kPackSucceededMessage));
         d.SetProgress(0);
     } else if (result.outcome == JobOutcome::Cancelled) {
         d.SetProgress(0);
