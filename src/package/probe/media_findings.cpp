@@ -55,9 +55,9 @@ std::string DurationText(double seconds) {
 }
 
 std::string Summary(const MediaFindings& f) {
-    if (!f.readable) return FlagText(ProbeFlag::Unreadable);
-    if (f.timedOut) return FlagText(ProbeFlag::TimedOut);
-    if (!f.decodes) return FlagText(ProbeFlag::NotDecodable);
+    if (!f.readable) return UiText(FlagText(ProbeFlag::Unreadable));
+    if (f.timedOut) return UiText(FlagText(ProbeFlag::TimedOut));
+    if (!f.decodes) return UiText(FlagText(ProbeFlag::NotDecodable));
     std::string text = std::to_string(f.width) + "×" + std::to_string(f.height);
     if (!f.codec.empty()) text += " " + f.codec;
     if (!f.isPicture && f.duration > 0) text += " " + DurationText(f.duration);
