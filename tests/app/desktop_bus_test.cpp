@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!notifier.Notify(QStringLiteral("生成媒体包成功!"), QStringLiteral("x"), QStringLiteral("/x")));
         CTaskbarProgress progress;
         QVERIFY(!progress.SetPercent(10));
-        QVERIFY(!progress.Clear());
+        QVERIFY(progress.Clear());  // nothing is shown, so nothing needs sending
     }
 };
 

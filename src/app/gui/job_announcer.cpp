@@ -2,7 +2,13 @@
 
 CJobAnnouncer::CJobAnnouncer(QObject* parent) : QObject(parent) {}
 
-void CJobAnnouncer::Progress(int percent) { m_taskbar.SetPercent(percent); }
+void CJobAnnouncer::Progress(int percent) {
+    if (percent > 0) {
+        m_taskbar.SetPercent(percent);
+    } else {
+        m_taskbar.Clear();
+    }
+}
 
 bool CJobAnnouncer::Finished(bool windowActive, const QString& summary, const QString& body, const QString& folder) {
     m_taskbar.Clear();

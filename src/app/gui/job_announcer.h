@@ -14,7 +14,7 @@ class CJobAnnouncer : public QObject {
 public:
     explicit CJobAnnouncer(QObject* parent = nullptr);
 
-    // Progress in percent; shown on the task bar.
+    // Progress in percent; shown on the task bar, hidden again by 0.
     void Progress(int percent);
     // The job ended: the task-bar bar goes; unless windowActive, a notification tells
     // summary (the outcome) and body and offers to open folder (none when empty).

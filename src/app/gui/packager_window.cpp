@@ -33,6 +33,7 @@
 #include "dialog/texts.h"
 #include "elided_label.h"
 #include "file_filter.h"
+#include "job_announcer.h"
 #include "media_list_view.h"
 #include "message_box.h"
 #include "models/device_model.h"
@@ -90,6 +91,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     connect(m_picture.view, &CMediaListView::filesDropped, this,
             [this](const QStringList& paths) { AddDropped(paths, false); });
 
+    m_announcer = new CJobAnnouncer(this);
     // The bar and the status line under it keep their place while hidden, so nothing
     // jumps when a build starts.
     m_progress = new QProgressBar(this);
@@ -367,6 +369,7 @@ void CPackagerWindow::SetProgressPos(int pos) {
 
 void CPackagerWindow::ApplyProgress(int pos) {
     if (m_progress == nullptr) return;  // not built yet
+    m_announcer->Progress(pos);
     m_progress->setValue(std::clamp(pos, 0, 100));
     m_progress->setVisible(pos != 0);
     if (pos == 0) {
@@ -543,12 +546,14 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
     QMessageBox box(this);
     box.setWindowTitle(QString::fromUtf8(kCaption));
     QAbstractButton* openFolder = SetUpOutcomeBox(box, outcome.result, outcome.texts, earlierBundle);
+    const QString bundleFolder =
+        openFolder != nullptr ? QFileInfo(FromBytes(outcome.result.bundlePath)).absolutePath() : QString();
+    // An operator who is not looking at the window hears of the end from the desktop.
+    m_announcer->Finished(isActiveWindow(), box.text(), box.informativeText(), bundleFolder);
     RunBox(box);
     ApplyProgress(0);
-    if (openFolder != nullptr && box.clickedButton() == openFolder) {
-        const QString bundleFolder = QFileInfo(FromBytes(outcome.result.bundlePath)).absolutePath();
+    if (openFolder != nullptr && box.clickedButton() == openFolder)
         QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder));
-    }
 }
 
 void CPackagerWindow::OnVerifyClicked() {
@@ -624,6 +629,7 @@ void CPackagerWindow::OnVerifyFinished(const VerifyReport& report) {
     QMessageBox box(this);
     box.setWindowTitle(QString::fromUtf8(kCaption));
     SetUpVerifyBox(box, report);
+    m_announcer->Finished(isActiveWindow(), box.text(), m_verifyPath, QFileInfo(m_verifyPath).absolutePath());
     RunBox(box);
 }
 

@@ -27,6 +27,7 @@ class QPushButton;
 #include "media_list_model.h"
 
 class CElidedLabel;
+class CJobAnnouncer;
 class CMediaListView;
 struct VerifyReport;
 
@@ -176,6 +177,7 @@ private:
     QProgressBar* m_progress = nullptr;
     CElidedLabel* m_status = nullptr;
     CElidedLabel* m_workDir = nullptr;
+    CJobAnnouncer* m_announcer = nullptr;  // the task bar and notifications; a child
     QString m_lastDir;  // folder of the last files chosen, where the next dialog opens
     FileChooser m_chooser;
     FolderChooser m_folderChooser;

@@ -23,6 +23,7 @@ bool CTaskbarProgress::SetPercent(int percent) {
 }
 
 bool CTaskbarProgress::Clear() {
+    if (m_shown < 0) return true;
     if (!Send(0.0, false)) return false;
     m_shown = -1;
     return true;

@@ -15,7 +15,7 @@ public:
     // Shows the bar at percent (clamped to 0..100); a percent already shown is not sent
     // again. False when nothing could be sent.
     bool SetPercent(int percent);
-    // Hides the bar. False when nothing could be sent.
+    // Hides the bar (nothing is sent while it is hidden). False when nothing could be sent.
     bool Clear();
 
     static constexpr const char* kPath = "/io/github/reelcrate/LauncherEntry";
