@@ -110,9 +110,18 @@ for ext in wmv mp4 avi mkv flv jpg ico bmp png gif tif; do
   esac
 done
 
-say "opening the window under a virtual display"
+say "the installed program's messages in English"
+if msg=$(cd "$work/run" && env -u LC_ALL LANG=en_US.UTF-8 LANGUAGE=en \
+           /usr/bin/reelcrate pack --quiet --workdir "$work/en" /nonexistent/a.mp4 2>&1 >/dev/null); then
+  fail "reelcrate pack of a missing file succeeded"
+fi
+grep -q "Building the package failed!" <<<"$msg" || fail "no English message: $msg"
+
+say "opening the window under a virtual display, with files"
+mkdir -m 700 "$work/runtime"
 status=0
-xvfb-run -a timeout 3 /usr/bin/reelcrate >"$work/window.log" 2>&1 || status=$?
+XDG_RUNTIME_DIR="$work/runtime" xvfb-run -a timeout 3 /usr/bin/reelcrate "$here"/samples/* >"$work/window.log" 2>&1 ||
+  status=$?
 # 124: still running when the time was up, so the window came up.
 [ "$status" = 124 ] || fail "the window ended with status $status: $(cat "$work/window.log")"
 
