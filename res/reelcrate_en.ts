@@ -85,7 +85,7 @@
     </message>
     <message>
         <source>原因：</source>
-        <translation>Reason: </translation>
+        <translation type="vanished">Reason: </translation>
     </message>
     <message>
         <source>工作目录中原有的 TavroUpdate.zip 未被改动。</source>

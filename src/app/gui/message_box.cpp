@@ -1,4 +1,5 @@
 #include "message_box.h"
+#include "ui_translations.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@
 #include <QSpacerItem>
 
 #include "dialog/texts.h"
-#include "ui_translations.h"
+#include "job/outcome_texts.h"
 
 namespace {
 
@@ -43,39 +44,35 @@ QString SizeText(quint64 bytes) {
              locale.toString(bytes));
 }
 
-QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, const QStringList& texts,
-                                 bool earlierBundleKept) {
+QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool earlierBundleKept) {
     box.setTextFormat(Qt::PlainText);
+    QStringList texts;
+    for (const std::string& text : PackOutcomeTexts(result)) texts << QString::fromStdString(text);
     QStringList details;
     QAbstractButton* openFolder = nullptr;
     switch (result.outcome) {
         case JobOutcome::Succeeded: {
-            // The program's text first; what else the job said (a warning) after the
+            // The outcome's own line first; what else the job told (a warning) after the
             // bundle's path and size.
             box.setIcon(QMessageBox::Information);
-            const QString succeeded = Tr(kPackSucceededMessage);
-            box.setText(succeeded);
-            details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "位置：")) + FromBytes(result.bundlePath)
-                    << Tr(RC_TRANSLATE_NOOP("Reelcrate", "大小：")) + SizeText(result.bundleSize);
-            for (const QString& text : texts)
-                if (text != succeeded) details << text;
+            box.setText(texts.takeLast());
+            details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "位置：")) + FromBytes(result.outputPath)
+                    << Tr(RC_TRANSLATE_NOOP("Reelcrate", "大小：")) + SizeText(result.outputSize) << texts;
             openFolder = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "打开所在文件夹")), QMessageBox::ActionRole);
             openFolder->setObjectName("openFolder");
             break;
         }
-        case JobOutcome::Failed: {
+        case JobOutcome::Failed:
+        case JobOutcome::Refused: {
             box.setIcon(QMessageBox::Warning);
-            box.setText(texts.isEmpty() ? Tr(kPackFailedMessage) : texts.join('\n'));
-            // The reason, unless one of the texts already said it word for word.
-            const QString reason = QString::fromStdString(result.reason);
-            if (!reason.isEmpty() && !texts.contains(reason)) details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "原因：")) + reason;
+            box.setText(texts.join('\n'));
             if (earlierBundleKept)
                 details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "工作目录中原有的 TavroUpdate.zip 未被改动。"));
             break;
         }
         case JobOutcome::Cancelled: {
             box.setIcon(QMessageBox::Information);
-            box.setText(Tr(kPackCancelledMessage));
+            box.setText(texts.takeLast());
             details << texts;
             if (earlierBundleKept)
                 details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "工作目录中原有的 TavroUpdate.zip 未被改动。"));

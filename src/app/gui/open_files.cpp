@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "dialog/media_type.h"
+#include "lists/media_type.h"
 
 bool IsSavedList(const QString& /*path*/) { return false; }
 
@@ -25,10 +25,13 @@ OpenRequest SortFilesToOpen(const QStringList& files) {
             request.lists << path;
             continue;
         }
-        switch (PanelFor(QFile::encodeName(path).toStdString())) {
-        case MediaPanel::Videos: request.videos << path; break;
-        case MediaPanel::Pictures: request.pictures << path; break;
-        case MediaPanel::None: request.refused << file; break;
+        const std::optional<MediaKind> kind = KindOf(QFile::encodeName(path).toStdString());
+        if (!kind) {
+            request.refused << file;
+        } else if (*kind == MediaKind::Video) {
+            request.videos << path;
+        } else {
+            request.pictures << path;
         }
     }
     return request;
