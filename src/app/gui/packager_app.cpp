@@ -5,9 +5,9 @@
 
 #include "app_icon.h"
 #include "packager_window.h"
-#include "ui_translations.h"
-#include "single_instance.h"
 #include "reelcrate_version.h"
+#include "single_instance.h"
+#include "ui_translations.h"
 
 CPackagerApp::CPackagerApp(int& argc, char** argv) : QApplication(argc, argv) { SetUpLook(); }
 
