@@ -504,7 +504,8 @@ void CPackagerWindow::JobFinished(const JobResult& result) {
 }
 
 void CPackagerWindow::OnJobFinished(const JobResult& result) {
-    ApplyProgress(0);  // the bar goes after every ending, a failure's included
+    // A success keeps the bar full until its box is closed; any other ending hides it.
+    ApplyProgress(result.outcome == JobOutcome::Succeeded ? 100 : 0);
     m_lastResult = result;
     SetRunning(false);
     {
@@ -531,6 +532,7 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
     box.setWindowTitle(QString::fromUtf8(kCaption));
     QAbstractButton* openFolder = SetUpOutcomeBox(box, outcome.result, earlierBundle);
     RunBox(box);
+    ApplyProgress(0);
     if (openFolder != nullptr && box.clickedButton() == openFolder) {
         const QString bundleFolder = QFileInfo(FromBytes(outcome.result.outputPath)).absolutePath();
         QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder));

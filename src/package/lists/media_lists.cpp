@@ -23,12 +23,12 @@ long NumberIn(const std::string& name, const std::string& prefix) {
     return number;
 }
 
-// The numbers the list's generated names carry.
-std::set<long> NumbersInUse(const CMediaList& list, const std::string& prefix) {
-    std::set<long> used;
+// The names the list's rows carry, as GeneratedName compares them; skip: a row left out.
+std::set<std::string> NamesInUse(const CMediaList& list, int skip = -1) {
+    std::set<std::string> taken;
     for (int row = 0, count = list.GetItemCount(); row < count; ++row)
-        used.insert(NumberIn(list.GetItemText(row, 0), prefix));
-    return used;
+        if (row != skip) taken.insert(NameKey(list.GetItemText(row, 0)));
+    return taken;
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ CMediaLists::Texts CMediaLists::Add(MediaKind kind, const std::vector<std::strin
     if (!told.empty()) return told;
     CMediaList& list = List(kind);
     const std::string prefix = PrefixFor(kind);
-    std::set<long> used = NumbersInUse(list, prefix);
+    std::set<std::string> taken = NamesInUse(list);
     for (const auto& path : paths) {
         if (path.empty()) continue;
         const std::string extension = ExtensionOf(path);
@@ -55,13 +55,12 @@ CMediaLists::Texts CMediaLists::Add(MediaKind kind, const std::vector<std::strin
             told.push_back(FormatText(kNotListTypeFormat, path));
             continue;
         }
-        // The row count, or the next number above it that no row's name carries: rows
-        // keep their names on delete, so the count alone can repeat a listed name.
+        // Numbered by the row count; rows keep their names on delete, so the count can
+        // repeat a listed name, and only then is the next free number taken.
         const int count = list.GetItemCount();
-        long n = count;
-        while (used.count(n)) ++n;
-        used.insert(n);
-        const int row = list.InsertItem(count, prefix + std::to_string(n) + '.' + extension);
+        const std::string name = GeneratedName(prefix, static_cast<std::size_t>(count), extension, taken);
+        taken.insert(NameKey(name));
+        const int row = list.InsertItem(count, name);
         if (row >= 0) list.SetItemText(row, 1, path);
     }
     return told;
@@ -116,7 +115,8 @@ CMediaLists::Texts CMediaLists::ReplaceSource(MediaKind kind, int row, const std
     const std::string prefix = PrefixFor(kind);
     const long number = NumberIn(list.GetItemText(row, 0), prefix);
     if (number < 0) return told;
-    list.SetItemText(row, 0, prefix + std::to_string(number) + '.' + extension);
+    // Its own number again, unless another row carries that name with this extension.
+    list.SetItemText(row, 0, GeneratedName(prefix, static_cast<std::size_t>(number), extension, NamesInUse(list, row)));
     list.SetItemText(row, 1, source);
     return told;
 }
