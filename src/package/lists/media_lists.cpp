@@ -3,7 +3,7 @@
 #include <charconv>
 #include <set>
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "lists/media_name.h"
 #include "lists/media_type.h"
 
