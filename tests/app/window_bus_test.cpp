@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "desktop_notifier.h"
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "packager_window.h"
 #include "ui_translations.h"
 

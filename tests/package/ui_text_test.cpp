@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/ui_text.h"
+#include "texts/ui_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console_progress.h"
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "job/job_runner.h"
 #include "job/outcome_texts.h"
 #include "job/pack_job.h"
@@ -23,7 +23,7 @@
 #include "lists/pack_snapshot.h"
 #include "probe_command.h"
 #include "signal_cancel.h"
-#include "text/ui_text.h"
+#include "texts/ui_text.h"
 #include "write_fully.h"
 
 namespace fs = std::filesystem;

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "lists/media_lists.h"
 #include "lists/media_type.h"
 #include "probe/probe_all.h"
-#include "text/ui_text.h"
+#include "texts/ui_text.h"
 
 namespace {
 

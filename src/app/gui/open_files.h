@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/ui_text.h"
+#include "texts/ui_text.h"
 
 #include <QString>
 #include <QStringList>

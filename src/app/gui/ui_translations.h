@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "text/ui_text.h"
+#include "texts/ui_text.h"
 
 // The program's texts in the operator's language, for the command line and the window.
 // For English, loads the English translation built into the program and points the

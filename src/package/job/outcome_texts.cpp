@@ -1,7 +1,7 @@
 #include "job/outcome_texts.h"
 
-#include "dialog/texts.h"
-#include "text/ui_text.h"
+#include "texts/texts.h"
+#include "texts/ui_text.h"
 
 std::string FailureText(const Failure& failure) { return WithReason(failure.message, failure.errorNumber); }
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "models/device_model.h"
-#include "text/ui_text.h"
+#include "texts/ui_text.h"
 
 Result<std::string> WorkDirFor(const std::string& dir) {
     if (dir.empty()) return Failure{{}, dir, UiText(kNoWorkDirMessage), 0};

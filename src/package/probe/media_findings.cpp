@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "text/ui_text.h"
+#include "texts/ui_text.h"
 
 bool MediaFindings::Has(ProbeFlag flag) const {
     return std::find(flags.begin(), flags.end(), flag) != flags.end();

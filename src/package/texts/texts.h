@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/ui_text.h"
+#include "texts/ui_text.h"
 
 // The lists' file-dialog filters ("description|*.a;*.b||"): the one file-type rule.
 inline constexpr const char* kVideoFilter =
