@@ -12,6 +12,7 @@
 #include "media_list_view.h"
 #include "open_files.h"
 #include "packager_window.h"
+#include "window_texts.h"
 
 namespace {
 

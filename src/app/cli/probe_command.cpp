@@ -4,23 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "texts/texts.h"
+#include "cli_texts.h"
 #include "lists/media_lists.h"
 #include "lists/media_type.h"
 #include "probe/probe_all.h"
-#include "texts/ui_text.h"
+#include "texts/texts.h"
 
 namespace {
 
-// The command's own texts.
-constexpr const char* kVideoKind = RC_TRANSLATE_NOOP("Reelcrate", "视频");
-constexpr const char* kPictureKind = RC_TRANSLATE_NOOP("Reelcrate", "图片");
-constexpr const char* kRotatedFormat = RC_TRANSLATE_NOOP("Reelcrate", " 旋转 %s°");
-constexpr const char* kFlaggedLead = RC_TRANSLATE_NOOP("Reelcrate", " 警告: ");
-constexpr const char* kWarningLead = RC_TRANSLATE_NOOP("Reelcrate", "警告: ");
-constexpr const char* kReasonSeparator = RC_TRANSLATE_NOOP("Reelcrate", "，");
-
-std::string KindText(MediaKind kind) { return UiText(kind == MediaKind::Video ? kVideoKind : kPictureKind); }
+std::string KindText(MediaKind kind) { return UiText(kind == MediaKind::Video ? kVideoKindText : kPictureKindText); }
 
 // 0 parsed, else the exit status of a usage error (or of --help).
 int Parse(int argc, char** argv, const std::string& usage, std::vector<ProbeRequest>& files, bool& help) {
@@ -73,7 +65,7 @@ std::string Details(const MediaFindings& f) {
         std::snprintf(rate, sizeof rate, " %.4g fps", f.frameRate);
         text += rate;
     }
-    if (f.rotation) text += FormatText(kRotatedFormat, std::to_string(f.rotation));
+    if (f.rotation) text += FormatText(kRotationFormat, std::to_string(f.rotation));
     return text + " (" + f.container + ")";
 }
 
@@ -104,7 +96,7 @@ int RunProbeCommand(int argc, char** argv, const std::string& usage) {
         const std::string details = Details(findings);
         if (!details.empty()) line += " " + details;
         if (findings.Flagged()) {
-            line += UiText(kFlaggedLead) + Join(FlagReasons(findings), UiText(kReasonSeparator));
+            line += UiText(kProbeWarningLead) + Join(FlagReasons(findings), UiText(kReasonSeparator));
             ++flagged;
         }
         std::printf("%s\n", line.c_str());
@@ -127,7 +119,7 @@ std::vector<std::string> FlaggedRowWarnings(const CMediaLists& lists) {
     std::vector<std::string> warnings;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (!found[i].Flagged()) continue;
-        warnings.push_back(UiText(kWarningLead) + KindText(sources[i].kind) + " " + sources[i].path + " (" +
+        warnings.push_back(UiText(kFlaggedWarningLead) + KindText(sources[i].kind) + " " + sources[i].path + " (" +
                            names[i] + "): " + Warning(found[i]));
     }
     return warnings;

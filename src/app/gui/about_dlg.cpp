@@ -1,5 +1,7 @@
 #include "about_dlg.h"
 
+#include "window_texts.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,7 +11,7 @@
 #include "ui_translations.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(Tr(kTitle));
+    setWindowTitle(Tr(kAboutTitle));
     setObjectName("aboutDlg");
 
     auto* icon = new QLabel(this);
@@ -18,12 +20,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
 
-    auto* version = new QLabel(Tr(kVersionLine).arg(QStringLiteral(REELCRATE_VERSION_SHORT)), this);
+    auto* version = new QLabel(Tr(kAboutVersionFormat).arg(QStringLiteral(REELCRATE_VERSION_SHORT)), this);
     version->setTextFormat(Qt::PlainText);
-    auto* second = new QLabel(Tr(kSecondLine), this);
+    auto* second = new QLabel(Tr(kAboutSecondLine), this);
     second->setTextFormat(Qt::PlainText);
 
-    auto* ok = new QPushButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "确定")), this);
+    auto* ok = new QPushButton(Tr(kOkText), this);
     ok->setObjectName("aboutOk");
     ok->setDefault(true);
     ok->setMinimumWidth(ok->fontMetrics().horizontalAdvance(ok->text()) + 48);

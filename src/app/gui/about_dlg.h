@@ -1,7 +1,5 @@
 #pragma once
 
-#include "texts/ui_text.h"
-
 #include <QDialog>
 
 #include "reelcrate_version.h"
@@ -12,8 +10,6 @@ class CAboutDlg : public QDialog {
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 
-    static constexpr const char* kTitle = RC_TRANSLATE_NOOP("Reelcrate", "关于 Reelcrate");
-    // %1: the version's first two parts ("Reelcrate 1.0 版").
-    static constexpr const char* kVersionLine = RC_TRANSLATE_NOOP("Reelcrate", "Reelcrate %1 版");
-    static constexpr const char* kSecondLine = RC_TRANSLATE_NOOP("Reelcrate", "为 Tavro 播放设备打包视频和图片");
+    // The version as the box shows it (its first two parts); the other texts are in
+    // window_texts.h.
 };

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include "ui_translations.h"
+#include "window_texts.h"
 
 CDesktopNotifier::CDesktopNotifier(QObject* parent)
     : QObject(parent),
@@ -29,7 +30,7 @@ bool CDesktopNotifier::Notify(const QString& summary, const QString& body, const
     }
     QStringList actions;
     if (!folder.isEmpty())
-        actions << QString::fromUtf8(kOpenFolderAction) << Tr(kOpenFolderText);
+        actions << QString::fromUtf8(kOpenFolderAction) << Tr(kNotifyOpenFolderText);
     // The desktop entry ties the notification to the application's name and icon.
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("reelcrate")}};
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "texts/ui_text.h"
-
 #include <functional>
 
 #include <QHash>
@@ -32,7 +30,6 @@ public:
     static constexpr const char* kPath = "/org/freedesktop/Notifications";
     static constexpr const char* kInterface = "org.freedesktop.Notifications";
     static constexpr const char* kOpenFolderAction = "open-folder";
-    static constexpr const char* kOpenFolderText = RC_TRANSLATE_NOOP("Reelcrate", "打开文件夹");
 
 private slots:
     void OnActionInvoked(uint id, const QString& action);

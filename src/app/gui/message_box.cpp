@@ -1,5 +1,6 @@
 #include "message_box.h"
-#include "ui_translations.h"
+
+#include "window_texts.h"
 
 #include <algorithm>
 
@@ -10,8 +11,9 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-#include "texts/texts.h"
 #include "job/outcome_texts.h"
+#include "texts/texts.h"
+#include "ui_translations.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ void SetPlainInformativeText(QMessageBox& box, const QString& text) {
 
 QString SizeText(quint64 bytes) {
     const QLocale locale;
-    return Tr(RC_TRANSLATE_NOOP("Reelcrate", "%1（%2 字节）"))
+    return Tr(kSizeFormat)
         .arg(locale.formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat),
              locale.toString(bytes));
 }
@@ -56,9 +58,9 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool
             // bundle's path and size.
             box.setIcon(QMessageBox::Information);
             box.setText(texts.takeLast());
-            details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "位置：")) + FromBytes(result.outputPath)
-                    << Tr(RC_TRANSLATE_NOOP("Reelcrate", "大小：")) + SizeText(result.outputSize) << texts;
-            openFolder = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "打开所在文件夹")), QMessageBox::ActionRole);
+            details << Tr(kBundlePathLead) + FromBytes(result.outputPath)
+                    << Tr(kBundleSizeLead) + SizeText(result.outputSize) << texts;
+            openFolder = box.addButton(Tr(kOpenFolderText), QMessageBox::ActionRole);
             openFolder->setObjectName("openFolder");
             break;
         }
@@ -67,7 +69,7 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool
             box.setIcon(QMessageBox::Warning);
             box.setText(texts.join('\n'));
             if (earlierBundleKept)
-                details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "工作目录中原有的 TavroUpdate.zip 未被改动。"));
+                details << Tr(kEarlierBundleKept);
             break;
         }
         case JobOutcome::Cancelled: {
@@ -75,12 +77,12 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool
             box.setText(texts.takeLast());
             details << texts;
             if (earlierBundleKept)
-                details << Tr(RC_TRANSLATE_NOOP("Reelcrate", "工作目录中原有的 TavroUpdate.zip 未被改动。"));
+                details << Tr(kEarlierBundleKept);
             break;
         }
     }
     if (!details.isEmpty()) SetPlainInformativeText(box, details.join('\n'));
-    QAbstractButton* ok = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "确定")), QMessageBox::AcceptRole);
+    QAbstractButton* ok = box.addButton(Tr(kOkText), QMessageBox::AcceptRole);
     box.setDefaultButton(qobject_cast<QPushButton*>(ok));
     box.setEscapeButton(ok);
     FitTitle(box);
@@ -93,11 +95,11 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
     switch (report.status) {
         case VerifyStatus::Good:
             box.setIcon(QMessageBox::Information);
-            box.setText(Tr(RC_TRANSLATE_NOOP("Reelcrate", "媒体包校验通过：设备所读的内容全部正确。")));
+            box.setText(Tr(kVerifyGood));
             break;
         case VerifyStatus::Faults: {
             box.setIcon(QMessageBox::Warning);
-            box.setText(Tr(RC_TRANSLATE_NOOP("Reelcrate", "媒体包有 %1 处错误，请勿发给设备。")).arg(report.faultCount));
+            box.setText(Tr(kVerifyFaultsFormat).arg(report.faultCount));
             constexpr std::size_t kShown = 10;
             for (std::size_t i = 0; i < report.faults.size() && i < kShown; ++i)
                 details << QString::fromStdString(report.faults[i].Line());
@@ -106,11 +108,11 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
         }
         case VerifyStatus::Unreadable:
             box.setIcon(QMessageBox::Warning);
-            box.setText(Tr(RC_TRANSLATE_NOOP("Reelcrate", "无法读取媒体包。")));
+            box.setText(Tr(kVerifyUnreadable));
             break;
         case VerifyStatus::Cancelled:
             box.setIcon(QMessageBox::Information);
-            box.setText(Tr(RC_TRANSLATE_NOOP("Reelcrate", "校验已取消。")));
+            box.setText(Tr(kVerifyCancelled));
             break;
     }
     details << QString::fromStdString(report.Summary());
@@ -120,7 +122,7 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
         for (const std::string& line : report.Lines()) lines << QString::fromStdString(line);
         box.setDetailedText(lines.join('\n'));
     }
-    QAbstractButton* ok = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "确定")), QMessageBox::AcceptRole);
+    QAbstractButton* ok = box.addButton(Tr(kOkText), QMessageBox::AcceptRole);
     box.setDefaultButton(qobject_cast<QPushButton*>(ok));
     box.setEscapeButton(ok);
     FitTitle(box);

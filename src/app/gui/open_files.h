@@ -1,7 +1,5 @@
 #pragma once
 
-#include "texts/ui_text.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +24,3 @@ inline constexpr const char* kBundleFileName = "TavroUpdate.zip";
 // program reads lists, IsSavedList() takes none.
 inline constexpr const char* kListMimeType = "application/x-reelcrate-list";
 bool IsSavedList(const QString& path);
-
-// The notice that names the files not added.
-inline constexpr const char* kNotAddedNotice = RC_TRANSLATE_NOOP("Reelcrate", "以下文件不是可添加的视频或图片，未添加：");

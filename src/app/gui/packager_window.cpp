@@ -1,5 +1,6 @@
 #include "packager_window.h"
-#include "ui_translations.h"
+
+#include "window_texts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,20 +31,21 @@
 
 #include "about_dlg.h"
 #include "app_icon.h"
-#include "lists/media_type.h"
-#include "texts/texts.h"
+#include "elided_label.h"
+#include "file_filter.h"
 #include "job/outcome_texts.h"
 #include "job/pack_job.h"
 #include "job/source_date_epoch.h"
-#include "lists/pack_snapshot.h"
-#include "models/device_model.h"
-#include "elided_label.h"
-#include "file_filter.h"
 #include "job_announcer.h"
+#include "lists/media_type.h"
+#include "lists/pack_snapshot.h"
 #include "media_list_view.h"
 #include "message_box.h"
+#include "models/device_model.h"
 #include "open_files.h"
 #include "status_line.h"
+#include "texts/texts.h"
+#include "ui_translations.h"
 #include "verify/verify_bundle.h"
 
 namespace {
@@ -72,25 +74,25 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_workDir = CurrentWorkDir();
     m_lists.SetBusyCheck([this] { return m_runner.Busy(); });
 
-    setWindowTitle(Tr(kTitle));
+    setWindowTitle(Tr(kWindowTitle));
     setWindowIcon(AppIcon());
 
     static constexpr PanelButton kVideoButtons[3] = {
-        {RC_TRANSLATE_NOOP("Reelcrate", "添加视频(&V)"), "addVideo", &CPackagerWindow::OnAddVideo},
-        {RC_TRANSLATE_NOOP("Reelcrate", "删除视频(&D)"), "deleteVideo", &CPackagerWindow::OnDeleteVideo},
-        {RC_TRANSLATE_NOOP("Reelcrate", "删除所有视频(&C)"), "deleteAllVideos", &CPackagerWindow::OnDeleteAllVideos},
+        {kAddVideoText, "addVideo", &CPackagerWindow::OnAddVideo},
+        {kDeleteVideoText, "deleteVideo", &CPackagerWindow::OnDeleteVideo},
+        {kDeleteAllVideosText, "deleteAllVideos", &CPackagerWindow::OnDeleteAllVideos},
     };
     static constexpr PanelButton kPictureButtons[3] = {
-        {RC_TRANSLATE_NOOP("Reelcrate", "添加图片(&P)"), "addPicture", &CPackagerWindow::OnAddPicture},
-        {RC_TRANSLATE_NOOP("Reelcrate", "删除图片(&R)"), "deletePicture", &CPackagerWindow::OnDeletePicture},
-        {RC_TRANSLATE_NOOP("Reelcrate", "删除所有图片(&E)"), "deleteAllPictures", &CPackagerWindow::OnDeleteAllPictures},
+        {kAddPictureText, "addPicture", &CPackagerWindow::OnAddPicture},
+        {kDeletePictureText, "deletePicture", &CPackagerWindow::OnDeletePicture},
+        {kDeleteAllPicturesText, "deleteAllPictures", &CPackagerWindow::OnDeleteAllPictures},
     };
 
     auto* panels = new QHBoxLayout;
     panels->setSpacing(14);
-    panels->addWidget(BuildPanel(m_video, m_lists.Videos(), MediaKind::Video, RC_TRANSLATE_NOOP("Reelcrate", "视频信息"), "listVideo", kVideoButtons));
+    panels->addWidget(BuildPanel(m_video, m_lists.Videos(), MediaKind::Video, kVideoPanelTitle, "listVideo", kVideoButtons));
     panels->addWidget(
-        BuildPanel(m_picture, m_lists.Pictures(), MediaKind::Picture, RC_TRANSLATE_NOOP("Reelcrate", "图片信息"), "listPicture", kPictureButtons));
+        BuildPanel(m_picture, m_lists.Pictures(), MediaKind::Picture, kPicturePanelTitle, "listPicture", kPictureButtons));
     connect(m_video.view, &CMediaListView::filesDropped, this,
             [this](const QStringList& paths) { AddDropped(paths, true); });
     connect(m_picture.view, &CMediaListView::filesDropped, this,
@@ -121,8 +123,8 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_workDirLabel = new CElidedLabel(this);
     m_workDirLabel->setObjectName("workDir");
     m_workDirLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_changeDir = MakeButton(RC_TRANSLATE_NOOP("Reelcrate", "更改…"), "changeWorkDir", this);
-    m_changeDir->setToolTip(Tr(RC_TRANSLATE_NOOP("Reelcrate", "选择 TavroUpdate.zip 写入的工作目录")));
+    m_changeDir = MakeButton(kChangeWorkDirText, "changeWorkDir", this);
+    m_changeDir->setToolTip(Tr(kChangeWorkDirTip));
     connect(m_changeDir, &QPushButton::clicked, this, &CPackagerWindow::ChangeWorkDir);
     auto* folderRow = new QHBoxLayout;
     folderRow->setSpacing(10);
@@ -134,7 +136,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_pack->setMinimumWidth(m_pack->fontMetrics().horizontalAdvance(m_pack->text()) + 64);
     connect(m_pack, &QPushButton::clicked, this, &CPackagerWindow::OnPackClicked);
     m_verify = MakeButton(kVerifyText, "verify", this);
-    m_verify->setToolTip(Tr(RC_TRANSLATE_NOOP("Reelcrate", "按设备读取的方式检查一个媒体包")));
+    m_verify->setToolTip(Tr(kVerifyTip));
     connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
@@ -293,7 +295,7 @@ void CPackagerWindow::ChangeWorkDir() {
     const QString current = FolderOf(m_workDir);
     QString chosen = m_folderChooser
                          ? m_folderChooser(current)
-                         : QFileDialog::getExistingDirectory(this, Tr(RC_TRANSLATE_NOOP("Reelcrate", "选择工作目录")), current);
+                         : QFileDialog::getExistingDirectory(this, Tr(kChooseWorkDirTitle), current);
     if (chosen.isEmpty()) return;
     chosen = QDir::cleanPath(chosen);
     if (!SetWorkDir(ToBytes(chosen))) return;
@@ -301,15 +303,15 @@ void CPackagerWindow::ChangeWorkDir() {
 }
 
 void CPackagerWindow::ShowWorkDir() {
-    const QString lead = Tr(RC_TRANSLATE_NOOP("Reelcrate", "工作目录："));
+    const QString lead = Tr(kWorkDirLead);
     if (m_workDir.empty()) {
-        m_workDirLabel->SetTexts(lead, Tr(RC_TRANSLATE_NOOP("Reelcrate", "（不可用）")));
+        m_workDirLabel->SetTexts(lead, Tr(kWorkDirUnusable));
         m_workDirLabel->setToolTip(QString());
         return;
     }
     const QString folder = FromBytes(m_workDir);
     m_workDirLabel->SetTexts(lead, folder);
-    m_workDirLabel->setToolTip(folder + Tr(RC_TRANSLATE_NOOP("Reelcrate", "\nTavroUpdate.zip 将写入这里")));
+    m_workDirLabel->setToolTip(folder + Tr(kWorkDirTip));
 }
 
 void CPackagerWindow::SetProgressHook(ProgressHook hook) {
@@ -336,7 +338,7 @@ void CPackagerWindow::PresentMessage(const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kCaption), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);  // file names are not markup
-    box.button(QMessageBox::Ok)->setText(Tr(RC_TRANSLATE_NOOP("Reelcrate", "确定")));
+    box.button(QMessageBox::Ok)->setText(Tr(kOkText));
     FitTitle(box);
     RunBox(box);
 }
@@ -360,7 +362,7 @@ std::vector<std::string> CPackagerWindow::ChooseFiles(const char* filter) {
 }
 
 QStringList CPackagerWindow::RunFileDialog(const QString& filter, const QString& startDir) {
-    QFileDialog dialog(this, Tr(RC_TRANSLATE_NOOP("Reelcrate", "打开")), startDir, filter);
+    QFileDialog dialog(this, Tr(kOpenFilesTitle), startDir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // The patterns are part of the description already; show it once.
@@ -422,7 +424,7 @@ void CPackagerWindow::OnProbesChanged() {
     if (!m_waitingForProbes) return;
     const int pending = m_video.model->PendingProbes() + m_picture.model->PendingProbes();
     if (pending > 0) {
-        m_status->SetTexts({}, Tr(RC_TRANSLATE_NOOP("Reelcrate", "正在检查媒体文件，还有 %1 个……")).arg(pending));
+        m_status->SetTexts({}, Tr(kProbesLeftFormat).arg(pending));
         return;
     }
     SetWaitingForProbes(false);
@@ -441,7 +443,7 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
 
 void CPackagerWindow::SetWaitingForProbes(bool waiting) {
     m_waitingForProbes = waiting;
-    LockControls(waiting, RC_TRANSLATE_NOOP("Reelcrate", "不再等待媒体检查，不打包"));
+    LockControls(waiting, kCancelWaitTip);
     m_status->setToolTip(QString());
     if (waiting) {
         OnProbesChanged();  // shows how many are left
@@ -456,14 +458,14 @@ bool CPackagerWindow::AskAboutFlaggedRows() {
     if (flagged.empty()) return true;
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
-        lines << flagged[i].name + Tr(RC_TRANSLATE_NOOP("Reelcrate", "：")) + flagged[i].reasons.join(Tr(RC_TRANSLATE_NOOP("Reelcrate", "，")));
+        lines << flagged[i].name + Tr(kFlaggedReasonLead) + flagged[i].reasons.join(Tr(kFlaggedReasonSeparator));
     if (flagged.size() > std::size_t(kFlaggedShown))
-        lines << Tr(RC_TRANSLATE_NOOP("Reelcrate", "…等 %1 个")).arg(flagged.size());
+        lines << Tr(kFlaggedMoreFormat).arg(flagged.size());
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
                     Tr(kFlaggedQuestion).arg(flagged.size()), QMessageBox::NoButton, this);
     box.setObjectName("flaggedQuestion");
     box.setTextFormat(Qt::PlainText);
-    SetPlainInformativeText(box, lines.join('\n') + Tr(RC_TRANSLATE_NOOP("Reelcrate", "\n\n仍要打包吗？")));
+    SetPlainInformativeText(box, lines.join('\n') + Tr(kFlaggedAsk));
     QPushButton* goOn = box.addButton(Tr(kFlaggedGoOn), QMessageBox::AcceptRole);
     QPushButton* back = box.addButton(Tr(kFlaggedBack), QMessageBox::RejectRole);
     box.setDefaultButton(back);
@@ -499,7 +501,7 @@ void CPackagerWindow::RequestCancel() {
 
 void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
-    LockControls(running, RC_TRANSLATE_NOOP("Reelcrate", "停止正在进行的打包"));
+    LockControls(running, kCancelPackTip);
     m_pack->setEnabled(true);
     if (!running) m_cancelRequested = false;
 }
@@ -550,15 +552,15 @@ void CPackagerWindow::OnVerifyClicked() {
     if (m_verifying) {
         m_verifyCancel = true;
         m_verify->setEnabled(false);
-        m_status->SetTexts({}, Tr(RC_TRANSLATE_NOOP("Reelcrate", "正在停止校验……")));
+        m_status->SetTexts({}, Tr(kStoppingVerify));
         return;
     }
     if (m_running) return;
     const QString suggested = QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName));
     const QString bundle =
         m_bundleChooser ? m_bundleChooser(suggested)
-                        : QFileDialog::getOpenFileName(this, Tr(RC_TRANSLATE_NOOP("Reelcrate", "选择要校验的媒体包")), suggested,
-                                                       Tr(RC_TRANSLATE_NOOP("Reelcrate", "媒体包 (*.zip);;所有文件 (*)")));
+                        : QFileDialog::getOpenFileName(this, Tr(kChooseBundleTitle), suggested,
+                                                       Tr(kBundleFilter));
     if (!bundle.isEmpty()) StartVerify(bundle);
 }
 
@@ -585,7 +587,7 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
                                       Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
-        PresentMessage(Tr(RC_TRANSLATE_NOOP("Reelcrate", "无法开始校验：系统资源不足")));
+        PresentMessage(Tr(kVerifyNoThread));
         return;
     }
     m_verifying = true;
@@ -593,7 +595,7 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
     m_verify->setText(Tr(kStopVerifyText));
     m_pack->setEnabled(false);
     ApplyProgress(1);
-    m_status->SetTexts({}, Tr(RC_TRANSLATE_NOOP("Reelcrate", "校验媒体包：")) + QFileInfo(bundle).fileName());
+    m_status->SetTexts({}, Tr(kVerifyingLead) + QFileInfo(bundle).fileName());
     m_status->setToolTip(bundle);
 }
 
@@ -656,7 +658,7 @@ void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
     AddFiles(videos ? MediaKind::Video : MediaKind::Picture, accepted);
     if (!refused.isEmpty()) {
         const QString types = ToQtFilter(UiText(filter)).section('(', -1).chopped(1);
-        PresentMessage(Tr(RC_TRANSLATE_NOOP("Reelcrate", "以下文件不是所列类型（%1），未添加：\n")).arg(types) +
+        PresentMessage(Tr(kNotListedTypesFormat).arg(types) +
                        refused.join('\n'));
     }
 }
@@ -685,8 +687,8 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
         QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), Tr(kStopQuestion),
                         QMessageBox::NoButton, this);
         box.setTextFormat(Qt::PlainText);
-        QAbstractButton* stop = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "停止并退出")), QMessageBox::DestructiveRole);
-        QPushButton* goOn = box.addButton(Tr(RC_TRANSLATE_NOOP("Reelcrate", "继续打包")), QMessageBox::RejectRole);
+        QAbstractButton* stop = box.addButton(Tr(kStopAndQuit), QMessageBox::DestructiveRole);
+        QPushButton* goOn = box.addButton(Tr(kGoOnPacking), QMessageBox::RejectRole);
         box.setDefaultButton(goOn);
         box.setEscapeButton(goOn);
         FitTitle(box);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "texts/ui_text.h"
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -25,6 +23,7 @@ class QMessageBox;
 class QProgressBar;
 class QPushButton;
 #include "media_list_model.h"
+#include "window_texts.h"
 
 class CElidedLabel;
 class CJobAnnouncer;
@@ -107,22 +106,11 @@ public:
     // Files given to open (command line, "open with", a later start): media go to their
     // lists, a bundle given alone is checked, the rest are named in one notice.
     void OpenFiles(const QStringList& files);
-    static constexpr const char* kVerifyingMessage = RC_TRANSLATE_NOOP("Reelcrate", "正在校验媒体包，请等待......");
 
-    static constexpr const char* kTitle = RC_TRANSLATE_NOOP("Reelcrate", "TAVRO媒体打包工具");
-    static constexpr const char* kCaption = "Reelcrate";
-    static constexpr const char* kAboutEntry = RC_TRANSLATE_NOOP("Reelcrate", "关于 Reelcrate(&A)...");
-    static constexpr const char* kPackText = RC_TRANSLATE_NOOP("Reelcrate", "打包");
-    static constexpr const char* kCancelText = RC_TRANSLATE_NOOP("Reelcrate", "取消");
-    static constexpr const char* kCancellingText = RC_TRANSLATE_NOOP("Reelcrate", "正在取消……");
-    static constexpr const char* kStopQuestion = RC_TRANSLATE_NOOP("Reelcrate", "正在生成媒体包。要停止打包并退出吗？");
-    static constexpr const char* kVerifyText = RC_TRANSLATE_NOOP("Reelcrate", "校验媒体包…");
-    // The question before packing rows the probe flagged, and its buttons.
-    static constexpr const char* kFlaggedQuestion = RC_TRANSLATE_NOOP("Reelcrate", "以下 %1 个文件可能无法在设备上正常播放：");
-    static constexpr const char* kFlaggedGoOn = RC_TRANSLATE_NOOP("Reelcrate", "仍然打包");
-    static constexpr const char* kFlaggedBack = RC_TRANSLATE_NOOP("Reelcrate", "返回");
+    // The flagged-rows question's buttons (the texts are in window_texts.h).
+    static constexpr const char* kFlaggedGoOn = ::kFlaggedGoOn;
+    static constexpr const char* kFlaggedBack = ::kFlaggedBack;
     static constexpr int kFlaggedShown = 10;  // rows listed in the question; the rest are counted
-    static constexpr const char* kStopVerifyText = RC_TRANSLATE_NOOP("Reelcrate", "停止校验");
     // Where the chosen working folder is remembered (QSettings, user scope).
     static constexpr const char* kSettingsOrganization = "Reelcrate";
     static constexpr const char* kSettingsApplication = "Reelcrate";

@@ -1,25 +1,26 @@
 #include "status_line.h"
 
+#include "ui_translations.h"
+#include "window_texts.h"
+
 #include <cmath>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
-#include "ui_translations.h"
-
 QString TimeLeftText(double seconds) {
     const long long s = std::llround(std::max(seconds, 1.0));
-    if (s < 60) return Tr(RC_TRANSLATE_NOOP("Reelcrate", "剩余约 %1 秒")).arg(s);
-    if (s < 3600) return Tr(RC_TRANSLATE_NOOP("Reelcrate", "剩余约 %1 分 %2 秒")).arg(s / 60).arg(s % 60);
-    return Tr(RC_TRANSLATE_NOOP("Reelcrate", "剩余约 %1 小时 %2 分")).arg(s / 3600).arg(s / 60 % 60);
+    if (s < 60) return Tr(kSecondsLeftFormat).arg(s);
+    if (s < 3600) return Tr(kMinutesLeftFormat).arg(s / 60).arg(s % 60);
+    return Tr(kHoursLeftFormat).arg(s / 3600).arg(s / 60 % 60);
 }
 
 QString StatusText(const JobProgress& progress, double elapsedSeconds) {
     QString head = Tr(progress.step.c_str());  // a step name is a marked text
     if (!progress.file.empty()) {
         const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(progress.file))).fileName();
-        head += (head.isEmpty() ? QString() : Tr(RC_TRANSLATE_NOOP("Reelcrate", "："))) + name;
+        head += (head.isEmpty() ? QString() : Tr(kStepFileSeparator)) + name;
     }
     QStringList parts;
     if (!head.isEmpty()) parts << head;
