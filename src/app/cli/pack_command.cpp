@@ -1,7 +1,9 @@
 #include "pack_command.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include "dialog/packager_dlg.h"
 #include "job/source_date_epoch.h"
 #include "models/device_model.h"
+#include "playlist/list_file.h"
+#include "playlist/room_check.h"
 #include "probe_command.h"
 #include "signal_cancel.h"
 #include "write_fully.h"
@@ -34,13 +38,21 @@ struct MediaArg {
 };
 
 struct PackArgs {
-    std::string workDir;  // empty: the current directory
+    std::string workDir;  // empty: the list file's, else the current directory
+    std::string listFile;  // empty: none
     std::vector<MediaArg> media;
     bool quiet = false;
     bool strict = false;  // flagged media fail the build
     bool verify = false;  // the new bundle is checked before it is put in place
     bool help = false;
 };
+
+// The operator's text, then the system's reason when there is one.
+void PrintFailure(const Failure& failure) {
+    std::string text = "reelcrate: " + failure.message;
+    if (failure.errorNumber) text += std::string(": ") + std::strerror(failure.errorNumber);
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 int UsageError(const std::string& what) {
     std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), UsageText());
@@ -67,6 +79,13 @@ int Parse(int argc, char** argv, PackArgs& args) {
         } else if (options && word.rfind("--workdir=", 0) == 0) {
             args.workDir = word.substr(10);
             if (args.workDir.empty()) return UsageError("--workdir needs a folder");
+        } else if (options && word == "--list") {
+            const char* file = value();
+            if (!file || !*file) return UsageError("--list needs a list file");
+            args.listFile = file;
+        } else if (options && word.rfind("--list=", 0) == 0) {
+            args.listFile = word.substr(7);
+            if (args.listFile.empty()) return UsageError("--list needs a list file");
         } else if (options && word == "--strict") {
             args.strict = true;
         } else if (options && word == "--verify") {
@@ -102,7 +121,7 @@ std::string FullPath(const std::string& path) {
 
 const char* UsageText() {
     return "Usage: reelcrate                     open the window\n"
-           "       reelcrate pack [--workdir DIR] [--strict] [--verify] [--video FILE]... [--picture FILE]... [FILE]...\n"
+           "       reelcrate pack [--list LIST] [--workdir DIR] [--strict] [--verify] [--video FILE]... [--picture FILE]... [FILE]...\n"
            "       reelcrate probe [--video FILE]... [--picture FILE]... [FILE]...\n"
            "       reelcrate verify [--quiet] [BUNDLE]\n"
            "       reelcrate --help | --version\n"
@@ -110,7 +129,9 @@ const char* UsageText() {
            "pack builds TavroUpdate.zip in the working folder (default: the current folder)\n"
            "from the listed media and prints its path. A bare FILE goes to the video or the\n"
            "picture list by its extension.\n"
-           "  --workdir DIR   working folder (created when missing)\n"
+           "  --list LIST     the rows of a list file saved by the window, in their order\n"
+           "                  and with their names, and its working folder\n"
+           "  --workdir DIR   working folder (created when missing; before the list's)\n"
            "  --video FILE    add FILE to the video list\n"
            "  --picture FILE  add FILE to the picture list\n"
            "  -q, --quiet     no progress bar\n"
@@ -118,7 +139,8 @@ const char* UsageText() {
            "  --verify        check the new bundle as verify does before it replaces the old\n"
            "Every file is probed first: one warning per file that does not decode as its\n"
            "list's kind or is not 1080x1920 portrait; it is packed all the same.\n"
-           "Exit status: 0 built, 1 the build failed, 2 usage error; cancelled by a signal:\n"
+           "Exit status: 0 built, 1 the build failed, 2 usage error or a damaged list;\n"
+           "cancelled by a signal:\n"
            "128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP).\n"
            "\n"
            "probe prints what each file holds, one line per file, and exits 1 when a file\n"
@@ -166,7 +188,18 @@ int RunPackCommand(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
-    if (args.media.empty()) return UsageError("pack needs at least one media file");
+    ListFile list;
+    if (!args.listFile.empty()) {
+        auto read = ReadListFile(FullPath(args.listFile));
+        if (!read) {
+            PrintFailure(read.error());
+            return 2;
+        }
+        list = std::move(read).value();
+        if (args.workDir.empty()) args.workDir = list.workDir;
+    }
+    if (args.media.empty() && list.videos.empty() && list.pictures.empty())
+        return UsageError("pack needs at least one media file");
 
     // Before any thread starts: the signals become a cancel request.
     CSignalCancel signals;
@@ -204,6 +237,17 @@ int RunPackCommand(int argc, char** argv) {
         }
     }
 
+    // A list file's rows keep their order and names, as the window would build them;
+    // files named besides follow under new names.
+    const auto insertRows = [](CMediaList& into, const std::vector<ListRow>& rows) {
+        for (const auto& row : rows) {
+            const int at = into.InsertItem(into.GetItemCount(), row.name);
+            into.SetItemText(at, 1, row.source);
+        }
+    };
+    insertRows(dlg.VideoList(), list.videos);
+    insertRows(dlg.PictureList(), list.pictures);
+
     // Each list's files in one add, as a drop of many files: the handler looks at the
     // numbers in use once, not once per file.
     std::vector<std::string> videos, pictures;
@@ -212,8 +256,8 @@ int RunPackCommand(int argc, char** argv) {
     dlg.AddVideoFiles(videos);
     dlg.AddPictureFiles(pictures);
     // The add handler has said why it refused a file.
-    if (dlg.VideoList().GetItemCount() != static_cast<int>(videos.size()) ||
-        dlg.PictureList().GetItemCount() != static_cast<int>(pictures.size()))
+    if (dlg.VideoList().GetItemCount() != static_cast<int>(list.videos.size() + videos.size()) ||
+        dlg.PictureList().GetItemCount() != static_cast<int>(list.pictures.size() + pictures.size()))
         return 2;
 
     // Findings, not refusals: flagged rows are packed unless --strict.
@@ -221,6 +265,18 @@ int RunPackCommand(int argc, char** argv) {
     if (flagged && args.strict) {
         window.ShowMessage("有 " + std::to_string(flagged) + " 个媒体文件未通过检查，未生成媒体包 (--strict)");
         return 1;
+    }
+    // Room for the whole build, asked before anything is written.
+    {
+        std::vector<std::string> sources;
+        for (const CMediaList* rows : {&dlg.VideoList(), &dlg.PictureList()})
+            for (int row = 0, count = rows->GetItemCount(); row < count; ++row)
+                sources.push_back(rows->GetItemText(row, 1));
+        const auto room = CheckRoom(dir.empty() ? dlg.WorkDir() : dir, SourceBytes(sources));
+        if (!room) {
+            PrintFailure(room.error());
+            return 1;
+        }
     }
     // Created only for a build that goes ahead: a refusal leaves no trace.
     if (!dir.empty()) {
