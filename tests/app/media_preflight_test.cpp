@@ -191,7 +191,7 @@ void MediaPreflightTest::flaggedRowsAskOnceBeforePacking() {
     QTest::qWait(50);
     QVERIFY(QDir(work.path()).isEmpty());
     QCOMPARE(f.messages, QStringList());
-    QCOMPARE(f.Button("pack")->text(), Text("打包"));
+    QCOMPARE(f.Button("pack")->text(), Text("打包(&B)"));
 
     // 仍然打包: asked once more, then packed, flagged row and all.
     f.goOn = true;
@@ -241,7 +241,7 @@ void MediaPreflightTest::manyRowsAddedAtOnceAreProbedLater() {
     QVERIFY(!f.View(false)->IsEditable());
     f.Button("pack")->click();
     QVERIFY(!f.window.WaitingForProbes());
-    QCOMPARE(f.Button("pack")->text(), Text("打包"));
+    QCOMPARE(f.Button("pack")->text(), Text("打包(&B)"));
     QVERIFY(f.Button("addPicture")->isEnabled());
 
     // Waiting to the end: one question, listing what the probe found by then.

@@ -8,23 +8,30 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QItemSelectionModel>
 #include <QString>
 #include <QStringList>
 
 #include "dialog/media_list.h"
 #include "media_prober.h"
+#include "playlist/totals.h"
 
 // Shows a CMediaList in a Qt view. The list stays the one source of rows and of the
 // selection (the delete handlers read it there); the model mirrors both ways: list
 // changes become model signals, view selection changes go back into the list.
 // Given a kind, it probes every row's file as that kind off this thread and shows the
-// findings in a third column; they are kept here, by source path, not in the list.
+// findings in a third column and a thumbnail beside the name; they are kept here, by
+// source path, not in the list. A probe that ran out of time under load is shown as
+// not checked and tried again, never as a finding. Rows dragged out of a view carry
+// their numbers and this model's identity, so only this list takes them back.
 class CMediaListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     struct FlaggedRow {
         QString name;       // the generated name
+        QString path;       // the operator's file
         QStringList reasons;
     };
 
@@ -38,6 +45,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    // The rows a drag out of this model carries; empty for anything else.
+    std::vector<int> RowsIn(const QMimeData* mime) const;
 
     // The selection a view must use so that it stays in step with the list.
     QItemSelectionModel* selectionModel() const { return m_selection; }
@@ -46,17 +59,28 @@ public:
     int PendingProbes() const { return m_pending; }
     // Rows the probe flagged, top to bottom, as far as findings have come back.
     std::vector<FlaggedRow> FlaggedRows() const;
+    // Rows, sizes and play time as far as findings have come back.
+    ListTotals Totals() const;
+    // The thumbnail of a row's file; null while it is being made or when none can be.
+    QImage Thumbnail(int row) const;
 
     // Column headings; the blanks widen the name column as on the original window.
     static constexpr const char* kNameHeading = "文件名             ";
     static constexpr const char* kPathHeading = "全路径文件名";
     static constexpr const char* kInfoHeading = "信息";
     static constexpr const char* kProbingText = "检查中…";
+    // A probe that ran out of time: tried again a few times, never a finding.
+    static constexpr const char* kNotCheckedText = "未检查";
+    static constexpr int kRetries = 3;
     static constexpr int kInfoColumn = 2;
+    static constexpr int kThumbnailHeight = 32;  // in the row; the tooltip shows the whole
+    static constexpr const char* kRowsMimeType = "application/x-reelcrate-rows";
 
 signals:
     // Findings came back, or rows waiting for them went.
     void probesChanged();
+    // What Totals() answers may have changed.
+    void totalsChanged();
 
 private:
     struct Row {
@@ -67,8 +91,15 @@ private:
         int rows = 0;  // rows showing this file
         bool done = false;
         bool flagged = false;
+        bool retrying = false;  // ran out of time; asked again
+        int retries = 0;
         QString summary;
         QStringList reasons;
+        qint64 bytes = -1;     // -1 unknown or gone
+        bool readable = false;
+        double duration = 0;   // seconds, 0 unknown
+        QImage thumbnail;
+        QPixmap icon;          // the thumbnail at row height
     };
     void Track(const std::string& source);
     // Drops the row's claim on its findings; the file is added to forgotten when no
@@ -76,6 +107,7 @@ private:
     void Untrack(const std::string& source, std::vector<std::string>& forgotten);
     void Forget(const std::vector<std::string>& forgotten);
     void TakeFindings();
+    void Retry(const std::string& source);
     const Findings* FindingsOf(int row) const;
 
     void OnListChanged(CMediaList::Change change, int row);

@@ -19,9 +19,12 @@
 #include "dialog/window_layer.h"
 
 class QLabel;
+class QMenu;
 class QMessageBox;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
+class QUndoStack;
 #include "media_list_model.h"
 
 class CElidedLabel;
@@ -43,6 +46,9 @@ public:
     using FolderChooser = std::function<QString(const QString& startDir)>;
     // Runs the open-file dialog for a bundle, offering suggested; empty when cancelled.
     using BundleChooser = std::function<QString(const QString& suggested)>;
+    // Runs the dialog for a list file to open (save false) or save as (save true),
+    // starting at start; empty when cancelled.
+    using ListChooser = std::function<QString(bool save, const QString& start)>;
     // Shows one message and returns once it has been dismissed.
     using MessagePresenter = std::function<void(const QString& text)>;
     // Shows a prepared box in place of exec(); the window reads box.clickedButton() after.
@@ -69,6 +75,7 @@ public:
     // gets the boxes' main text.
     void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
     void SetFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
+    void SetListChooser(ListChooser chooser) { m_listChooser = std::move(chooser); }
     void SetBundleChooser(BundleChooser chooser) { m_bundleChooser = std::move(chooser); }
     void SetMessagePresenter(MessagePresenter presenter) { m_presenter = std::move(presenter); }
     void SetBoxPresenter(BoxPresenter presenter) { m_boxPresenter = std::move(presenter); }
@@ -84,14 +91,25 @@ public:
     // Opens the About box (modal).
     void ShowAbout();
 
+    // List files. Opening asks first about unsaved changes; a list that cannot be read
+    // leaves the lists as they are. False when refused, cancelled or failed (told).
+    bool OpenList(const QString& path);
+    bool SaveList();
+    bool SaveListAs();
+    // The list file the rows came from or went to last ("" for none).
+    const QString& ListPath() const { return m_listPath; }
+    // Whether the lists or the working folder changed since they were opened or saved.
+    bool IsModified() const;
+    QUndoStack& UndoStack() const { return *m_undo; }
+
     static constexpr const char* kTitle = "TAVRO媒体打包工具";
     static constexpr const char* kCaption = "Reelcrate";
     static constexpr const char* kAboutEntry = "关于 Reelcrate(&A)...";
-    static constexpr const char* kPackText = "打包";
+    static constexpr const char* kPackText = "打包(&B)";
     static constexpr const char* kCancelText = "取消";
     static constexpr const char* kCancellingText = "正在取消……";
     static constexpr const char* kStopQuestion = "正在生成媒体包。要停止打包并退出吗？";
-    static constexpr const char* kVerifyText = "校验媒体包…";
+    static constexpr const char* kVerifyText = "校验媒体包…(&K)";
     // The question before packing rows the probe flagged, and its buttons.
     static constexpr const char* kFlaggedQuestion = "以下 %1 个文件可能无法在设备上正常播放：";
     static constexpr const char* kFlaggedGoOn = "仍然打包";
@@ -102,6 +120,25 @@ public:
     static constexpr const char* kSettingsOrganization = "Reelcrate";
     static constexpr const char* kSettingsApplication = "Reelcrate";
     static constexpr const char* kWorkDirKey = "workDir";
+    static constexpr const char* kRecentListsKey = "recentLists";
+    static constexpr int kRecentLists = 6;
+    static constexpr const char* kUntitled = "未命名列表";
+    static constexpr const char* kListFilter = "Reelcrate 列表 (*.rclist);;所有文件 (*)";
+    static constexpr const char* kUnsavedQuestion = "列表“%1”有未保存的更改。要保存吗？";
+    static constexpr const char* kSaveText = "保存";
+    static constexpr const char* kDiscardText = "不保存";
+    static constexpr const char* kBackText = "取消";
+    // 删除所有 asks first beyond this many rows.
+    static constexpr int kDeleteAllQuietRows = 5;
+    static constexpr const char* kDeleteAllQuestion = "要删除列表中的全部 %1 行吗？（可用 Ctrl+Z 撤销）";
+    static constexpr const char* kDeleteText = "删除";
+    // The pack button ignores presses this long after it turned into 取消; a build that
+    // has run longer than the second figure asks before it is cancelled.
+    static constexpr int kCancelGuardMs = 800;
+    static constexpr int kCancelAskAfterMs = 3000;
+    static constexpr const char* kCancelQuestion = "打包已进行 %1 秒。要取消打包吗？";
+    static constexpr const char* kCancelPackText = "取消打包";
+    static constexpr const char* kGoOnText = "继续打包";
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -112,6 +149,8 @@ private:
         std::unique_ptr<CMediaListModel> model;
         CMediaListView* view = nullptr;
         CMediaList* list = nullptr;
+        QLabel* totals = nullptr;
+        bool videos = true;
     };
     struct PanelButton {
         const char* text;
@@ -129,6 +168,24 @@ private:
     // Runs a delete handler and selects the row that took the first deleted row's place.
     void DeleteRows(Panel& panel, void (CPackagerDlg::*handler)());
     void AddDropped(const QStringList& paths, bool videos);
+    // Runs change on the panel's list and, when the rows changed, makes it one step
+    // that Ctrl+Z takes back.
+    void Edit(Panel& panel, const QString& text, const std::function<void()>& change);
+    void MoveRows(Panel& panel, int delta);
+    void DragRows(Panel& panel, const std::vector<int>& rows, int to);
+    void DeleteAll(Panel& panel, void (CPackagerDlg::*handler)());
+    void Undo();
+    void Redo();
+    // True when the lists may go: saved, not wanted, or unchanged.
+    bool MaybeSave();
+    bool WriteList(const QString& path);
+    QString ChooseList(bool save);
+    void AddRecent(const QString& path);
+    void FillRecentMenu();
+    void UpdateTitle();
+    void UpdateTotals(Panel& panel);
+    // Whether the working folder can take the build; tells why not.
+    bool RoomForPack();
     void PresentMessage(const QString& text);
     void RunBox(QMessageBox& box);
     void ApplyProgress(int pos);
@@ -144,6 +201,8 @@ private:
     bool AskAboutFlaggedRows();
     void StartPack();
     void RequestCancel();
+    // The operator's confirmation for cancelling a build that has run a while.
+    bool ConfirmCancel();
     void SetRunning(bool running);
     void OnJobFinished(const JobResult& result, const QStringList& texts, bool fromWindow);
     void PresentOutcome(const Outcome& outcome);
@@ -170,6 +229,14 @@ private:
     CElidedLabel* m_status = nullptr;
     CElidedLabel* m_workDir = nullptr;
     QString m_lastDir;  // folder of the last files chosen, where the next dialog opens
+    QUndoStack* m_undo = nullptr;
+    QString m_listPath;
+    bool m_dirty = false;  // changed beyond the undo steps (the working folder)
+    ListChooser m_listChooser;
+    QMenu* m_recentMenu = nullptr;
+    std::vector<QAction*> m_editActions;  // undo, redo, open: off while a build runs
+    QSplitter* m_splitter = nullptr;
+    QElapsedTimer m_packTurned;  // since 打包 became 取消
     FileChooser m_chooser;
     FolderChooser m_folderChooser;
     BundleChooser m_bundleChooser;
