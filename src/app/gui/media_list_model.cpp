@@ -50,6 +50,7 @@ CMediaListModel::CMediaListModel(CMediaList& list, std::optional<MediaKind> prob
       m_selection(new QItemSelectionModel(this, this)) {
     if (probeAs) {
         m_warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        m_warningSize = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
         m_prober = std::make_unique<CMediaProber>(*probeAs, [this] {
             QMetaObject::invokeMethod(
                 this, [this] { QTimer::singleShot(kBatchMs, this, [this] { TakeFindings(); }); },
@@ -92,7 +93,7 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return findings->done ? findings->summary : QString::fromUtf8(kProbingText);
         case Qt::DecorationRole:
-            return findings->flagged ? QVariant(m_warning) : QVariant();
+            return findings->flagged ? QVariant(m_warning.pixmap(m_warningSize)) : QVariant();
         case Qt::ToolTipRole:  // why a row is flagged
             if (!findings->done) return QString::fromUtf8(kProbingText);
             return findings->flagged ? findings->reasons.join('\n') : findings->summary;
@@ -190,13 +191,14 @@ ListTotals CMediaListModel::Totals() const {
         }
         if (findings->bytes >= 0) {
             totals.bytes += std::uint64_t(findings->bytes);
-        } else if (!findings->readable) {
+        } else {
             ++totals.missing;
+            continue;  // a file that is gone plays for no time at all
         }
         if (findings->duration > 0) {
             totals.seconds += findings->duration;
-        } else {
-            ++totals.unknownDuration;
+        } else if (findings->retrying || !findings->flagged) {
+            ++totals.unknownDuration;  // not checked yet, or a container that does not say
         }
     }
     return totals;

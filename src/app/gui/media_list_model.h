@@ -125,5 +125,6 @@ private:
     std::unordered_map<std::string, Findings> m_findings;
     int m_pending = 0;
     QIcon m_warning;
+    int m_warningSize = 16;  // the flag is small beside the thumbnails' row height
     std::unique_ptr<CMediaProber> m_prober;  // last: its workers stop before the rest goes
 };

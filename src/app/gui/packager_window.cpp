@@ -133,9 +133,10 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_editActions.push_back(shortcut(QKeySequence::Open, [openList] { openList->click(); }));
     shortcut(QKeySequence::Save, [this] { SaveList(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveListAs(); });
-    m_editActions.push_back(shortcut(QKeySequence::Undo, [this] { Undo(); }));
-    m_editActions.push_back(shortcut(QKeySequence::Redo, [this] { Redo(); }));
-    m_editActions.push_back(shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { Redo(); }));
+    m_editActions.push_back(shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { Undo(); }));
+    QAction* redo = shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { Redo(); });
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_editActions.push_back(redo);
 
     // The bar and the status line under it keep their place while hidden, so nothing
     // jumps when a build starts.
