@@ -130,6 +130,37 @@ QString VideoPolicy(const QString& bundle) {
     return QString::fromUtf8(python.readAllStandardOutput());
 }
 
+// Keeps the runner busy with a job of its own until released.
+class BusyRunner : public IJobObserver {
+public:
+    explicit BusyRunner(CJobRunner& runner) : m_runner(runner) {
+        m_runner.Start(
+            [this](CJobContext&) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_released; });
+                return JobResult{};
+            },
+            *this);
+    }
+    ~BusyRunner() override { Release(); }
+    void Release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        m_runner.Wait();
+    }
+    void JobProgressed(const JobProgress&) override {}
+    void JobFinished(const JobResult&) override {}
+
+private:
+    CJobRunner& m_runner;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+};
+
 // Holds a build at its first progress report until released (or the test ends).
 class Gate {
 public:
@@ -359,12 +390,12 @@ void PlaylistWindowTest::undoTakesBackDeletesAndMoves() {
     QCOMPARE(f.Column(f.Videos()).at(5), names.at(6));
 
     // Undo is an edit too: refused while a build runs.
-    f.window.Dialog().SetBusy(1);
+    BusyRunner busy(f.window.Runner());
     f.messages.clear();
     QTest::keyClick(&f.window, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.messages, QStringList{QString::fromUtf8("正在生成媒体包，请等待......")});
     QCOMPARE(f.Column(f.Videos()).at(5), names.at(6));
-    f.window.Dialog().SetBusy(0);
+    busy.Release();
 }
 
 void PlaylistWindowTest::unsavedChangesAreAskedAbout() {
@@ -509,7 +540,7 @@ void PlaylistWindowTest::doubleClickOnPackLeavesTheBuildRunning() {
     QTest::mouseClick(pack, Qt::LeftButton);
     gate.Release();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
-    QCOMPARE(f.window.Dialog().LastResult().outcome, JobOutcome::Cancelled);
+    QCOMPARE(f.window.LastResult().outcome, JobOutcome::Cancelled);
 }
 
 QTEST_MAIN(PlaylistWindowTest)

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/media_list.h"
+#include "lists/media_list.h"
 
 namespace {
 

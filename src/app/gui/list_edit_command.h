@@ -5,7 +5,7 @@
 #include <QString>
 #include <QUndoCommand>
 
-#include "dialog/media_list.h"
+#include "lists/media_list.h"
 
 // One change of a media list as an undo step: the rows and selection before and after.
 // Made after the change was done, so its first redo does nothing.

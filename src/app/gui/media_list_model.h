@@ -14,7 +14,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "dialog/media_list.h"
+#include "lists/media_list.h"
 #include "media_prober.h"
 #include "playlist/totals.h"
 

@@ -11,6 +11,7 @@
 #include <QUndoStack>
 
 #include "elided_label.h"
+#include "dialog/texts.h"
 #include "list_edit_command.h"
 #include "media_list_view.h"
 #include "message_box.h"
@@ -56,7 +57,7 @@ void CPackagerWindow::Edit(Panel& panel, const QString& text, const std::functio
 }
 
 void CPackagerWindow::MoveRows(Panel& panel, int delta) {
-    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
     Edit(panel, QString::fromUtf8(delta < 0 ? "上移" : "下移"), [&] { panel.list->ShiftSelected(delta); });
     // The keyboard goes on from the first moved row.
     const std::vector<int> selected = panel.list->GetSelectedItems();
@@ -66,13 +67,13 @@ void CPackagerWindow::MoveRows(Panel& panel, int delta) {
 }
 
 void CPackagerWindow::DragRows(Panel& panel, const std::vector<int>& rows, int to) {
-    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
     Edit(panel, QString::fromUtf8("移动"), [&] { panel.list->MoveItems(rows, to); });
 }
 
-void CPackagerWindow::DeleteAll(Panel& panel, void (CPackagerDlg::*handler)()) {
+void CPackagerWindow::DeleteAll(Panel& panel, void (CPackagerWindow::*handler)()) {
     const int rows = panel.list->GetItemCount();
-    if (!m_dlg->IsBusy() && rows > kDeleteAllQuietRows) {
+    if (!m_lists.Busy() && rows > kDeleteAllQuietRows) {
         QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
                         QString::fromUtf8(kDeleteAllQuestion).arg(rows), QMessageBox::NoButton, this);
         box.setObjectName("deleteAllQuestion");
@@ -85,24 +86,24 @@ void CPackagerWindow::DeleteAll(Panel& panel, void (CPackagerDlg::*handler)()) {
         RunBox(box);
         if (box.clickedButton() != remove) return;
     }
-    Edit(panel, QString::fromUtf8("删除所有"), [this, handler] { ((*m_dlg).*handler)(); });
+    Edit(panel, QString::fromUtf8("删除所有"), [this, handler] { (this->*handler)(); });
 }
 
 void CPackagerWindow::Undo() {
-    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
     m_undo->undo();
 }
 
 void CPackagerWindow::Redo() {
-    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
     m_undo->redo();
 }
 
 bool CPackagerWindow::IsModified() const {
     if (!m_undo->isClean() || m_dirty) {
         // Nothing worth keeping in an empty list that never was a file.
-        return !m_listPath.isEmpty() || m_dlg->VideoList().GetItemCount() > 0 ||
-               m_dlg->PictureList().GetItemCount() > 0;
+        return !m_listPath.isEmpty() || m_lists.Videos().GetItemCount() > 0 ||
+               m_lists.Pictures().GetItemCount() > 0;
     }
     return false;
 }
@@ -135,7 +136,7 @@ bool CPackagerWindow::MaybeSave() {
 
 QString CPackagerWindow::ChooseList(bool save) {
     QString start = m_listPath;
-    if (start.isEmpty()) start = m_lastDir.isEmpty() ? FolderOf(m_dlg->WorkDir()) : m_lastDir;
+    if (start.isEmpty()) start = m_lastDir.isEmpty() ? FolderOf(m_workDir) : m_lastDir;
     if (m_listChooser) return m_listChooser(save, start);
     const QString filter = QString::fromUtf8(kListFilter);
     if (!save) return QFileDialog::getOpenFileName(this, QString::fromUtf8("打开列表"), start, filter);
@@ -147,8 +148,8 @@ QString CPackagerWindow::ChooseList(bool save) {
 }
 
 bool CPackagerWindow::OpenList(const QString& path) {
-    if (m_dlg->IsBusy()) {
-        PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    if (m_lists.Busy()) {
+        PresentMessage(QString::fromUtf8(kBusyMessage));
         return false;
     }
     if (!MaybeSave()) return false;
@@ -160,8 +161,8 @@ bool CPackagerWindow::OpenList(const QString& path) {
         return false;
     }
     const ListFile& list = read.value();
-    m_dlg->VideoList().SetItems(ItemsOf(list.videos));
-    m_dlg->PictureList().SetItems(ItemsOf(list.pictures));
+    m_lists.Videos().SetItems(ItemsOf(list.videos));
+    m_lists.Pictures().SetItems(ItemsOf(list.pictures));
     if (!list.workDir.empty()) {
         const QString folder = FromBytes(list.workDir);
         const auto writable = CheckWritable(list.workDir);
@@ -170,7 +171,7 @@ bool CPackagerWindow::OpenList(const QString& path) {
         } else {
             // The rows are what matters; the build goes to the folder in use, and says so.
             const QString notice = QString::fromUtf8("列表中的工作目录不可用：%1，现在使用 %2")
-                                       .arg(folder, FolderOf(m_dlg->WorkDir()));
+                                       .arg(folder, FolderOf(m_workDir));
             m_status->SetTexts({}, notice);
             m_status->setToolTip(notice);
         }
@@ -198,9 +199,9 @@ bool CPackagerWindow::SaveListAs() {
 
 bool CPackagerWindow::WriteList(const QString& path) {
     ListFile list;
-    list.workDir = ToBytes(FolderOf(m_dlg->WorkDir()));
-    list.videos = RowsOf(m_dlg->VideoList());
-    list.pictures = RowsOf(m_dlg->PictureList());
+    list.workDir = ToBytes(FolderOf(m_workDir));
+    list.videos = RowsOf(m_lists.Videos());
+    list.pictures = RowsOf(m_lists.Pictures());
     if (const auto written = WriteListFile(list, ToBytes(path)); !written) {
         PresentMessage(FailureText(written.error()));
         return false;
@@ -245,11 +246,11 @@ void CPackagerWindow::UpdateTotals(Panel& panel) {
 
 bool CPackagerWindow::RoomForPack() {
     std::vector<std::string> sources;
-    for (const CMediaList* list : {&m_dlg->VideoList(), &m_dlg->PictureList()})
+    for (const CMediaList* list : {&m_lists.Videos(), &m_lists.Pictures()})
         for (auto& item : list->GetItems()) sources.push_back(std::move(item.source));
     // An empty list is the build's to refuse, with its own message.
-    if (sources.empty() || m_dlg->WorkDir().empty()) return true;
-    const auto room = CheckRoom(ToBytes(FolderOf(m_dlg->WorkDir())), SourceBytes(sources));
+    if (sources.empty() || m_workDir.empty()) return true;
+    const auto room = CheckRoom(ToBytes(FolderOf(m_workDir)), SourceBytes(sources));
     if (room) return true;
     PresentMessage(FailureText(room.error()));
     return false;
