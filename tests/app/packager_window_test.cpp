@@ -1042,7 +1042,10 @@ void PackagerWindowTest::verifiesABundleOffTheWindowThread() {
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Information);
     QVERIFY(boxes[0].text.startsWith(QString::fromUtf8("媒体包校验通过")));
-    QVERIFY2(boxes[0].informative.contains("good"), qPrintable(boxes[0].informative));
+    // The closing line in Chinese, the report's lines whole behind the details.
+    QVERIFY2(boxes[0].informative.endsWith(QString::fromUtf8("：正常（3 个升级包，2 个媒体文件，全部检查通过）")),
+             qPrintable(boxes[0].informative));
+    QVERIFY(!boxes[0].informative.contains("good"));
     QVERIFY2(detailed.contains("describes its package"), qPrintable(detailed));  // every line
 
     // A flipped byte inside the first package: faults, named.
@@ -1060,6 +1063,7 @@ void PackagerWindowTest::verifiesABundleOffTheWindowThread() {
     QCOMPARE(boxes[1].icon, QMessageBox::Warning);
     QVERIFY2(boxes[1].text.contains(QString::fromUtf8("处错误")), qPrintable(boxes[1].text));
     QVERIFY(boxes[1].informative.contains("expected"));
+    QVERIFY2(boxes[1].informative.contains(QString::fromUtf8(" 处错误")), qPrintable(boxes[1].informative));
 
     answer = QDir(work.path()).filePath("nothing.zip");
     verify();

@@ -283,7 +283,18 @@ void CMediaListModel::TakeFindings() {
         emit dataChanged(index(0, 0), index(rowCount() - 1, kInfoColumn),
                          {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole});
     emit probesChanged();
-    emit totalsChanged();
+    TotalsChanged();
+}
+
+void CMediaListModel::TotalsChanged() {
+    // Once per turn of the event loop, however many rows came or went: the sums walk
+    // every row.
+    if (m_totalsPending) return;
+    m_totalsPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_totalsPending = false;
+        emit totalsChanged();
+    });
 }
 
 void CMediaListModel::Retry(const std::string& source) {
@@ -329,7 +340,7 @@ void CMediaListModel::OnListChanged(CMediaList::Change change, int row) {
         return Resync();
     }
     Forget(forgotten);
-    if (change != Change::Selection) emit totalsChanged();
+    if (change != Change::Selection) TotalsChanged();
 }
 
 void CMediaListModel::Resync() {
@@ -346,7 +357,7 @@ void CMediaListModel::Resync() {
     m_syncing = wasSyncing;
     for (int row = 0; row < rowCount(); ++row) PullSelection(row);
     Forget(forgotten);
-    emit totalsChanged();
+    TotalsChanged();
 }
 
 void CMediaListModel::ReadRow(int row, std::vector<std::string>& forgotten) {

@@ -108,6 +108,7 @@ private:
     void Forget(const std::vector<std::string>& forgotten);
     void TakeFindings();
     void Retry(const std::string& source);
+    void TotalsChanged();
     const Findings* FindingsOf(int row) const;
 
     void OnListChanged(CMediaList::Change change, int row);
@@ -126,5 +127,6 @@ private:
     int m_pending = 0;
     QIcon m_warning;
     int m_warningSize = 16;  // the flag is small beside the thumbnails' row height
+    bool m_totalsPending = false;
     std::unique_ptr<CMediaProber> m_prober;  // last: its workers stop before the rest goes
 };

@@ -496,7 +496,7 @@ void CPackagerWindow::ApplyReport(const JobProgress& progress) {
     ApplyProgress(progress.percent);
     if (m_cancelRequested) return;  // the line says the build is stopping
     const double elapsed = m_jobClock.isValid() ? static_cast<double>(m_jobClock.elapsed()) / 1000.0 : 0.0;
-    m_status->SetTexts({}, StatusText(progress, elapsed));
+    m_status->SetTexts({}, StatusText(progress, elapsed, &m_timeLeft));
     m_status->setToolTip(FromBytes(progress.file));
 }
 
@@ -585,6 +585,7 @@ void CPackagerWindow::OnPack() {
     if (!SourceDateEpochFromEnvironment(epoch)) epoch.reset();
     const JobSnapshot snapshot = MakePackSnapshot(m_lists, m_workDir, epoch, false);
     m_jobClock.start();
+    m_timeLeft = CTimeLeft{};
     if (!m_runner.Start(
             [snapshot](CJobContext& job) { return PackBundle(snapshot, job.CancelFlag(), job.ProgressSink()); },
             *this)) {

@@ -26,6 +26,7 @@ class QPushButton;
 class QSplitter;
 class QUndoStack;
 #include "media_list_model.h"
+#include "status_line.h"
 
 class CElidedLabel;
 class CMediaListView;
@@ -258,6 +259,7 @@ private:
     std::vector<QAction*> m_editActions;  // undo, redo, open: off while a build runs
     QSplitter* m_splitter = nullptr;
     QElapsedTimer m_packTurned;  // since 打包 became 取消
+    CTimeLeft m_timeLeft;        // the figure of the build under way
     FileChooser m_chooser;
     FolderChooser m_folderChooser;
     BundleChooser m_bundleChooser;
