@@ -273,8 +273,8 @@ void CMediaListModel::TakeFindings() {
         }
         findings.thumbnail = ToImage(taken.thumbnail);
         if (!findings.thumbnail.isNull())
-            findings.icon = QPixmap::fromImage(
-                findings.thumbnail.scaledToHeight(kThumbnailHeight, Qt::SmoothTransformation));
+            findings.icon = QPixmap::fromImage(findings.thumbnail.scaled(
+                kThumbnailHeight, kThumbnailHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         changed = true;
     }
     if (!changed) return;

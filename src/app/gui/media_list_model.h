@@ -73,7 +73,7 @@ public:
     static constexpr const char* kNotCheckedText = "未检查";
     static constexpr int kRetries = 3;
     static constexpr int kInfoColumn = 2;
-    static constexpr int kThumbnailHeight = 32;  // in the row; the tooltip shows the whole
+    static constexpr int kThumbnailHeight = 32;  // the square a row's picture fits; the tooltip shows it larger
     static constexpr const char* kRowsMimeType = "application/x-reelcrate-rows";
 
 signals:
@@ -99,7 +99,7 @@ private:
         bool readable = false;
         double duration = 0;   // seconds, 0 unknown
         QImage thumbnail;
-        QPixmap icon;          // the thumbnail at row height
+        QPixmap icon;          // the thumbnail fitted to the row
     };
     void Track(const std::string& source);
     // Drops the row's claim on its findings; the file is added to forgotten when no
