@@ -11,7 +11,7 @@
 #include <QUndoStack>
 
 #include "elided_label.h"
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "list_edit_command.h"
 #include "media_list_view.h"
 #include "message_box.h"
