@@ -44,7 +44,8 @@ QImage ToImage(const Thumbnail& thumbnail) {
 
 }  // namespace
 
-CMediaListModel::CMediaListModel(CMediaList& list, std::optional<MediaKind> probeAs, QObject* parent)
+CMediaListModel::CMediaListModel(CMediaList& list, std::optional<MediaKind> probeAs, QObject* parent,
+                                 ProbeLimits limits)
     : QAbstractTableModel(parent),
       m_list(list),
       m_selection(new QItemSelectionModel(this, this)) {
@@ -55,7 +56,7 @@ CMediaListModel::CMediaListModel(CMediaList& list, std::optional<MediaKind> prob
             QMetaObject::invokeMethod(
                 this, [this] { QTimer::singleShot(kBatchMs, this, [this] { TakeFindings(); }); },
                 Qt::QueuedConnection);
-        });
+        }, 0, limits);
     }
     connect(m_selection, &QItemSelectionModel::selectionChanged, this,
             &CMediaListModel::PushSelection);

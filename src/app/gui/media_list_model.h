@@ -35,8 +35,9 @@ public:
         QStringList reasons;
     };
 
+    // limits bound each probe (tests make them tight).
     explicit CMediaListModel(CMediaList& list, std::optional<MediaKind> probeAs = std::nullopt,
-                             QObject* parent = nullptr);
+                             QObject* parent = nullptr, ProbeLimits limits = {});
     ~CMediaListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unordered_set>
 
-CMediaProber::CMediaProber(MediaKind kind, Notify notify, unsigned threads)
-    : m_kind(kind), m_notify(std::move(notify)), m_threads(threads) {
+CMediaProber::CMediaProber(MediaKind kind, Notify notify, unsigned threads, ProbeLimits limits)
+    : m_kind(kind), m_notify(std::move(notify)), m_limits(limits), m_threads(threads) {
     if (m_threads == 0) m_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
@@ -83,7 +83,7 @@ void CMediaProber::Work() {
 
 CMediaProber::Result CMediaProber::Run(std::string path) const {
     Result result;
-    result.findings = ProbeMedia(path, m_kind, ProbeLimits{}, result.thumbnail);
+    result.findings = ProbeMedia(path, m_kind, m_limits, result.thumbnail);
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) result.bytes = info.st_size;
     result.path = std::move(path);

@@ -29,7 +29,7 @@ public:
     using Notify = std::function<void()>;
 
     // threads: 0 for one per processor, at most four.
-    CMediaProber(MediaKind kind, Notify notify, unsigned threads = 0);
+    CMediaProber(MediaKind kind, Notify notify, unsigned threads = 0, ProbeLimits limits = {});
     ~CMediaProber();
     CMediaProber(const CMediaProber&) = delete;
     CMediaProber& operator=(const CMediaProber&) = delete;
@@ -46,6 +46,7 @@ private:
 
     const MediaKind m_kind;
     const Notify m_notify;
+    const ProbeLimits m_limits;
     unsigned m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake;
