@@ -17,6 +17,7 @@
 #include "lists/media_list.h"
 #include "media_prober.h"
 #include "playlist/totals.h"
+#include "window_texts.h"
 
 // Shows a CMediaList in a Qt view. The list stays the one source of rows and of the
 // selection (the delete handlers read it there); the model mirrors both ways: list
@@ -65,13 +66,13 @@ public:
     // The thumbnail of a row's file; null while it is being made or when none can be.
     QImage Thumbnail(int row) const;
 
-    // Column headings; the blanks widen the name column as on the original window.
-    static constexpr const char* kNameHeading = "文件名             ";
-    static constexpr const char* kPathHeading = "全路径文件名";
-    static constexpr const char* kInfoHeading = "信息";
-    static constexpr const char* kProbingText = "检查中…";
+    // Column headings and the texts of a row being probed (window_texts.h).
+    static constexpr const char* kNameHeading = ::kNameHeading;
+    static constexpr const char* kPathHeading = ::kPathHeading;
+    static constexpr const char* kInfoHeading = ::kInfoHeading;
+    static constexpr const char* kProbingText = ::kProbingText;
     // A probe that ran out of time: tried again a few times, never a finding.
-    static constexpr const char* kNotCheckedText = "未检查";
+    static constexpr const char* kNotCheckedText = ::kNotCheckedText;
     static constexpr int kRetries = 3;
     static constexpr int kInfoColumn = 2;
     static constexpr int kThumbnailHeight = 32;  // the square a row's picture fits; the tooltip shows it larger

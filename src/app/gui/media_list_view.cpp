@@ -116,12 +116,12 @@ int CMediaListView::DropRow(const QPoint& pos) const {
 void CMediaListView::contextMenuEvent(QContextMenuEvent* event) {
     if (model()->rowCount() == 0) return;
     QMenu menu(this);
-    QAction* up = menu.addAction(QString::fromUtf8("上移"));
+    QAction* up = menu.addAction(QString::fromUtf8(kMoveUpText));
     up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    QAction* down = menu.addAction(QString::fromUtf8("下移"));
+    QAction* down = menu.addAction(QString::fromUtf8(kMoveDownText));
     down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
     menu.addSeparator();
-    QAction* remove = menu.addAction(QString::fromUtf8("删除"));
+    QAction* remove = menu.addAction(QString::fromUtf8(kDeleteRowsText));
     remove->setShortcut(QKeySequence(Qt::Key_Delete));
     const bool any = selectionModel()->hasSelection();
     for (QAction* action : {up, down, remove}) action->setEnabled(m_editable && any);

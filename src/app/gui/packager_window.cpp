@@ -1,5 +1,7 @@
 #include "packager_window.h"
 
+#include "window_texts.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,18 +70,18 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_undo = new QUndoStack(this);
     connect(m_undo, &QUndoStack::cleanChanged, this, &CPackagerWindow::UpdateTitle);
 
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(QString::fromUtf8(kWindowTitle));
     setWindowIcon(AppIcon());
 
     static constexpr PanelButton kVideoButtons[3] = {
-        {"添加视频(&V)", "addVideo", &CPackagerWindow::OnAddVideo},
-        {"删除视频(&D)", "deleteVideo", &CPackagerWindow::OnDeleteVideo},
-        {"删除所有视频(&C)", "deleteAllVideos", &CPackagerWindow::OnDeleteAllVideos},
+        {kAddVideoText, "addVideo", &CPackagerWindow::OnAddVideo},
+        {kDeleteVideoText, "deleteVideo", &CPackagerWindow::OnDeleteVideo},
+        {kDeleteAllVideosText, "deleteAllVideos", &CPackagerWindow::OnDeleteAllVideos},
     };
     static constexpr PanelButton kPictureButtons[3] = {
-        {"添加图片(&P)", "addPicture", &CPackagerWindow::OnAddPicture},
-        {"删除图片(&R)", "deletePicture", &CPackagerWindow::OnDeletePicture},
-        {"删除所有图片(&E)", "deleteAllPictures", &CPackagerWindow::OnDeleteAllPictures},
+        {kAddPictureText, "addPicture", &CPackagerWindow::OnAddPicture},
+        {kDeletePictureText, "deletePicture", &CPackagerWindow::OnDeletePicture},
+        {kDeleteAllPicturesText, "deleteAllPictures", &CPackagerWindow::OnDeleteAllPictures},
     };
 
     // The two panels share the width; the operator moves the line between them.
@@ -90,9 +92,9 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_video.videos = true;
     m_picture.videos = false;
     m_splitter->addWidget(
-        BuildPanel(m_video, m_lists.Videos(), MediaKind::Video, "视频信息", "listVideo", kVideoButtons));
-    m_splitter->addWidget(
-        BuildPanel(m_picture, m_lists.Pictures(), MediaKind::Picture, "图片信息", "listPicture", kPictureButtons));
+        BuildPanel(m_video, m_lists.Videos(), MediaKind::Video, kVideoPanelTitle, "listVideo", kVideoButtons));
+    m_splitter->addWidget(BuildPanel(m_picture, m_lists.Pictures(), MediaKind::Picture, kPicturePanelTitle,
+                                     "listPicture", kPictureButtons));
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 1);
     connect(m_video.view, &CMediaListView::filesDropped, this,
@@ -101,21 +103,21 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
             [this](const QStringList& paths) { AddDropped(paths, false); });
 
     // List files: open, save, save as, the recent ones; undo and redo.
-    auto* openList = MakeButton("打开列表…", "openList", this);
+    auto* openList = MakeButton(kOpenListText, "openList", this);
     openList->setToolTip(QStringLiteral("Ctrl+O"));
     connect(openList, &QPushButton::clicked, this, [this] {
         const QString path = ChooseList(false);
         if (!path.isEmpty()) OpenList(path);
     });
-    auto* saveList = MakeButton("保存列表…", "saveList", this);
+    auto* saveList = MakeButton(kSaveListText, "saveList", this);
     saveList->setToolTip(QStringLiteral("Ctrl+S"));
     connect(saveList, &QPushButton::clicked, this, &CPackagerWindow::SaveList);
-    auto* saveAs = MakeButton("另存为…", "saveListAs", this);
+    auto* saveAs = MakeButton(kSaveListAsText, "saveListAs", this);
     saveAs->setToolTip(QStringLiteral("Ctrl+Shift+S"));
     connect(saveAs, &QPushButton::clicked, this, &CPackagerWindow::SaveListAs);
     auto* recent = new QToolButton(this);
     recent->setObjectName("recentLists");
-    recent->setText(QString::fromUtf8("最近的列表"));
+    recent->setText(QString::fromUtf8(kRecentListsText));
     recent->setPopupMode(QToolButton::InstantPopup);
     recent->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_recentMenu = new QMenu(recent);
@@ -169,8 +171,8 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_workDirLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Enough of the folder to tell it, however narrow the window.
     m_workDirLabel->setMinimumWidth(m_workDirLabel->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
-    m_changeDir = MakeButton("更改…(&W)", "changeWorkDir", this);
-    m_changeDir->setToolTip(QString::fromUtf8("选择 TavroUpdate.zip 写入的工作目录"));
+    m_changeDir = MakeButton(kChangeWorkDirText, "changeWorkDir", this);
+    m_changeDir->setToolTip(QString::fromUtf8(kChangeWorkDirTip));
     connect(m_changeDir, &QPushButton::clicked, this, &CPackagerWindow::ChangeWorkDir);
     auto* folderRow = new QHBoxLayout;
     folderRow->setSpacing(10);
@@ -184,7 +186,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_pack->setMinimumWidth(m_pack->fontMetrics().horizontalAdvance(m_pack->text()) + 64);
     connect(m_pack, &QPushButton::clicked, this, &CPackagerWindow::OnPackClicked);
     m_verify = MakeButton(kVerifyText, "verify", this);
-    m_verify->setToolTip(QString::fromUtf8("按设备读取的方式检查一个媒体包"));
+    m_verify->setToolTip(QString::fromUtf8(kVerifyTip));
     connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
@@ -278,7 +280,7 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
         const auto handler = buttons[i].handler;
         if (i == 0) {
             connect(button, &QPushButton::clicked, this, [this, &panel, handler] {
-                Edit(panel, QString::fromUtf8("添加"), [this, handler] { (this->*handler)(); });
+                Edit(panel, QString::fromUtf8(kAddStep), [this, handler] { (this->*handler)(); });
             });
         } else if (i == 1) {
             connect(button, &QPushButton::clicked, this, [this, &panel, handler] { DeleteRows(panel, handler); });
@@ -291,10 +293,10 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
     column->addSpacing(8);
     const char* upName = panel.videos ? "moveVideoUp" : "movePictureUp";
     const char* downName = panel.videos ? "moveVideoDown" : "movePictureDown";
-    auto* up = MakeButton("上移", upName, box);
-    up->setToolTip(QStringLiteral("Alt+↑"));
-    auto* down = MakeButton("下移", downName, box);
-    down->setToolTip(QStringLiteral("Alt+↓"));
+    auto* up = MakeButton(kMoveUpText, upName, box);
+    up->setToolTip(QString::fromUtf8(kMoveUpTip));
+    auto* down = MakeButton(kMoveDownText, downName, box);
+    down->setToolTip(QString::fromUtf8(kMoveDownTip));
     connect(up, &QPushButton::clicked, this, [this, &panel] { MoveRows(panel, -1); });
     connect(down, &QPushButton::clicked, this, [this, &panel] { MoveRows(panel, 1); });
     for (QPushButton* button : {up, down}) {
@@ -345,7 +347,7 @@ void CPackagerWindow::Tell(const std::vector<std::string>& texts) {
 void CPackagerWindow::DeleteRows(Panel& panel, void (CPackagerWindow::*handler)()) {
     const bool busy = m_lists.Busy();
     const int first = panel.list->GetFirstSelectedItem();
-    Edit(panel, QString::fromUtf8("删除"), [this, handler] { (this->*handler)(); });
+    Edit(panel, QString::fromUtf8(kDeleteStep), [this, handler] { (this->*handler)(); });
     const int count = panel.list->GetItemCount();
     if (busy || first < 0 || count == 0 || panel.list->GetSelectedCount() > 0) return;
     // The row that moved up into the first deleted row's place, or the new last row.
@@ -370,7 +372,7 @@ void CPackagerWindow::RestoreWorkDir() {
     }
     // A remembered folder that has gone leaves the start folder in place, and says so.
     const QString notice =
-        QString::fromUtf8("上次的工作目录已不存在：%1，现在使用 %2").arg(saved, FolderOf(m_workDir));
+        QString::fromUtf8(kRememberedWorkDirGoneFormat).arg(saved, FolderOf(m_workDir));
     m_status->SetTexts({}, notice);
     m_status->setToolTip(notice);
 }
@@ -380,12 +382,12 @@ void CPackagerWindow::ChangeWorkDir() {
     const QString current = FolderOf(m_workDir);
     QString chosen = m_folderChooser
                          ? m_folderChooser(current)
-                         : QFileDialog::getExistingDirectory(this, QString::fromUtf8("选择工作目录"), current);
+                         : QFileDialog::getExistingDirectory(this, QString::fromUtf8(kChooseWorkDirTitle), current);
     if (chosen.isEmpty()) return;
     chosen = QDir::cleanPath(chosen);
     // A folder the build could not write in is refused here, not at the end of a build.
     if (const auto writable = CheckWritable(ToBytes(chosen)); !writable) {
-        PresentMessage(QString::fromUtf8("无法写入该文件夹，工作目录未更改：%1\n%2")
+        PresentMessage(QString::fromUtf8(kWorkDirNotWritableFormat)
                            .arg(chosen, QString::fromLocal8Bit(std::strerror(writable.error().errorNumber))));
         return;
     }
@@ -399,15 +401,15 @@ void CPackagerWindow::ChangeWorkDir() {
 }
 
 void CPackagerWindow::ShowWorkDir() {
-    const QString lead = QString::fromUtf8("工作目录：");
+    const QString lead = QString::fromUtf8(kWorkDirLead);
     if (m_workDir.empty()) {
-        m_workDirLabel->SetTexts(lead, QString::fromUtf8("（不可用）"));
+        m_workDirLabel->SetTexts(lead, QString::fromUtf8(kWorkDirUnusable));
         m_workDirLabel->setToolTip(QString());
         return;
     }
     const QString folder = FromBytes(m_workDir);
     m_workDirLabel->SetTexts(lead, folder);
-    m_workDirLabel->setToolTip(folder + QString::fromUtf8("\nTavroUpdate.zip 将写入这里"));
+    m_workDirLabel->setToolTip(folder + QString::fromUtf8(kWorkDirTip));
 }
 
 void CPackagerWindow::SetProgressHook(ProgressHook hook) {
@@ -434,7 +436,7 @@ void CPackagerWindow::PresentMessage(const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kCaption), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);  // file names are not markup
-    box.button(QMessageBox::Ok)->setText(QString::fromUtf8("确定"));
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(kOkText));
     FitTitle(box);
     RunBox(box);
 }
@@ -458,7 +460,7 @@ std::vector<std::string> CPackagerWindow::ChooseFiles(const char* filter) {
 }
 
 QStringList CPackagerWindow::RunFileDialog(const QString& filter, const QString& startDir) {
-    QFileDialog dialog(this, QString::fromUtf8("打开"), startDir, filter);
+    QFileDialog dialog(this, QString::fromUtf8(kOpenFilesTitle), startDir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // The patterns are part of the description already; show it once.
@@ -526,7 +528,7 @@ void CPackagerWindow::OnProbesChanged() {
     if (!m_waitingForProbes) return;
     const int pending = m_video.model->PendingProbes() + m_picture.model->PendingProbes();
     if (pending > 0) {
-        m_status->SetTexts({}, QString::fromUtf8("正在检查媒体文件，还有 %1 个……").arg(pending));
+        m_status->SetTexts({}, QString::fromUtf8(kProbesLeftFormat).arg(pending));
         return;
     }
     SetWaitingForProbes(false);
@@ -546,7 +548,7 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
 
 void CPackagerWindow::SetWaitingForProbes(bool waiting) {
     m_waitingForProbes = waiting;
-    LockControls(waiting, "不再等待媒体检查，不打包");
+    LockControls(waiting, kCancelWaitTip);
     m_status->setToolTip(QString());
     if (waiting) {
         OnProbesChanged();  // shows how many are left
@@ -561,15 +563,16 @@ bool CPackagerWindow::AskAboutFlaggedRows() {
     if (flagged.empty()) return true;
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
-        lines << QFileInfo(flagged[i].path).fileName() + QString::fromUtf8("（%1）：").arg(flagged[i].name) +
-                     flagged[i].reasons.join(QString::fromUtf8("，"));
+        lines << QString::fromUtf8(kFlaggedFileFormat).arg(QFileInfo(flagged[i].path).fileName(), flagged[i].name) +
+                     QString::fromUtf8(kFlaggedReasonLead) +
+                     flagged[i].reasons.join(QString::fromUtf8(kFlaggedReasonSeparator));
     if (flagged.size() > std::size_t(kFlaggedShown))
-        lines << QString::fromUtf8("…等 %1 个").arg(flagged.size());
+        lines << QString::fromUtf8(kFlaggedMoreFormat).arg(flagged.size());
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
                     QString::fromUtf8(kFlaggedQuestion).arg(flagged.size()), QMessageBox::NoButton, this);
     box.setObjectName("flaggedQuestion");
     box.setTextFormat(Qt::PlainText);
-    SetPlainInformativeText(box, lines.join('\n') + QString::fromUtf8("\n\n仍要打包吗？"));
+    SetPlainInformativeText(box, lines.join('\n') + QString::fromUtf8(kFlaggedAsk));
     QPushButton* goOn = box.addButton(QString::fromUtf8(kFlaggedGoOn), QMessageBox::AcceptRole);
     QPushButton* back = box.addButton(QString::fromUtf8(kFlaggedBack), QMessageBox::RejectRole);
     box.setDefaultButton(back);
@@ -608,7 +611,7 @@ void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
     // The focus leaves the button before it turns into 取消.
     if (running && m_pack->hasFocus()) m_video.view->setFocus(Qt::OtherFocusReason);
-    LockControls(running, "停止正在进行的打包");
+    LockControls(running, kCancelPackTip);
     m_pack->setEnabled(true);
     if (running) m_packTurned.start();
     if (!running) m_cancelRequested = false;
@@ -654,13 +657,13 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder))) return;
         // No file manager to show it: the path, with a button that copies it.
         QMessageBox where(QMessageBox::Information, QString::fromUtf8(kCaption),
-                          QString::fromUtf8("无法打开文件管理器。媒体包在：\n%1").arg(bundle), QMessageBox::NoButton,
+                          QString::fromUtf8(kNoFileManagerFormat).arg(bundle), QMessageBox::NoButton,
                           this);
         where.setObjectName("bundlePath");
         where.setTextFormat(Qt::PlainText);
         where.setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QPushButton* copy = where.addButton(QString::fromUtf8("复制路径"), QMessageBox::ActionRole);
-        where.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+        QPushButton* copy = where.addButton(QString::fromUtf8(kCopyPathText), QMessageBox::ActionRole);
+        where.addButton(QString::fromUtf8(kOkText), QMessageBox::AcceptRole);
         FitTitle(where);
         RunBox(where);
         if (where.clickedButton() == copy) QApplication::clipboard()->setText(bundle);
@@ -671,15 +674,15 @@ void CPackagerWindow::OnVerifyClicked() {
     if (m_verifying) {
         m_verifyCancel = true;
         m_verify->setEnabled(false);
-        m_status->SetTexts({}, QString::fromUtf8("正在停止校验……"));
+        m_status->SetTexts({}, QString::fromUtf8(kStoppingVerify));
         return;
     }
     if (m_running) return;
     const QString suggested = QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName));
     const QString bundle =
         m_bundleChooser ? m_bundleChooser(suggested)
-                        : QFileDialog::getOpenFileName(this, QString::fromUtf8("选择要校验的媒体包"), suggested,
-                                                       QString::fromUtf8("媒体包 (*.zip);;所有文件 (*)"));
+                        : QFileDialog::getOpenFileName(this, QString::fromUtf8(kChooseBundleTitle), suggested,
+                                                       QString::fromUtf8(kBundleFilter));
     if (!bundle.isEmpty()) StartVerify(bundle);
 }
 
@@ -706,7 +709,7 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
                                       Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
-        PresentMessage(QString::fromUtf8("无法开始校验：系统资源不足"));
+        PresentMessage(QString::fromUtf8(kVerifyNoThread));
         return;
     }
     m_verifying = true;
@@ -714,14 +717,14 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
     m_verify->setText(QString::fromUtf8(kStopVerifyText));
     m_pack->setEnabled(false);
     ApplyProgress(1);
-    m_status->SetTexts({}, QString::fromUtf8("校验媒体包：") + QFileInfo(bundle).fileName());
+    m_status->SetTexts({}, QString::fromUtf8(kVerifyingLead) + QFileInfo(bundle).fileName());
     m_status->setToolTip(bundle);
 }
 
 void CPackagerWindow::ApplyVerifyProgress(std::uint64_t done, std::uint64_t total) {
     if (!m_verifying || m_verifyCancel) return;
     JobProgress progress;
-    progress.step = "校验媒体包";
+    progress.step = kStepVerify;
     progress.file = ToBytes(m_verifyPath);
     progress.done = done;
     progress.total = total;
@@ -789,11 +792,11 @@ void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
             refused << info.fileName();
         }
     }
-    Edit(videos ? m_video : m_picture, QString::fromUtf8("添加"),
+    Edit(videos ? m_video : m_picture, QString::fromUtf8(kAddStep),
          [&] { AddFiles(videos ? MediaKind::Video : MediaKind::Picture, accepted); });
     if (!refused.isEmpty()) {
         const QString types = ToQtFilter(filter).section('(', -1).chopped(1);
-        PresentMessage(QString::fromUtf8("以下文件不是所列类型（%1），未添加：\n").arg(types) +
+        PresentMessage(QString::fromUtf8(kNotListedTypesFormat).arg(types) +
                        refused.join('\n'));
     }
 }
@@ -822,8 +825,8 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
         QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), QString::fromUtf8(kStopQuestion),
                         QMessageBox::NoButton, this);
         box.setTextFormat(Qt::PlainText);
-        QAbstractButton* stop = box.addButton(QString::fromUtf8("停止并退出"), QMessageBox::DestructiveRole);
-        QPushButton* goOn = box.addButton(QString::fromUtf8("继续打包"), QMessageBox::RejectRole);
+        QAbstractButton* stop = box.addButton(QString::fromUtf8(kStopAndQuit), QMessageBox::DestructiveRole);
+        QPushButton* goOn = box.addButton(QString::fromUtf8(kGoOnPacking), QMessageBox::RejectRole);
         box.setDefaultButton(goOn);
         box.setEscapeButton(goOn);
         FitTitle(box);

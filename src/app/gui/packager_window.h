@@ -27,6 +27,7 @@ class QSplitter;
 class QUndoStack;
 #include "media_list_model.h"
 #include "status_line.h"
+#include "window_texts.h"
 
 class CElidedLabel;
 class CMediaListView;
@@ -120,43 +121,22 @@ public:
     bool IsModified() const;
     QUndoStack& UndoStack() const { return *m_undo; }
 
-    static constexpr const char* kTitle = "TAVRO媒体打包工具";
-    static constexpr const char* kCaption = "Reelcrate";
-    static constexpr const char* kAboutEntry = "关于 Reelcrate(&A)...";
-    static constexpr const char* kPackText = "打包(&B)";
-    static constexpr const char* kCancelText = "取消";
-    static constexpr const char* kCancellingText = "正在取消……";
-    static constexpr const char* kStopQuestion = "正在生成媒体包。要停止打包并退出吗？";
-    static constexpr const char* kVerifyText = "校验媒体包…(&K)";
-    // The question before packing rows the probe flagged, and its buttons.
-    static constexpr const char* kFlaggedQuestion = "以下 %1 个文件可能无法在设备上正常播放：";
-    static constexpr const char* kFlaggedGoOn = "仍然打包";
-    static constexpr const char* kFlaggedBack = "返回";
+    // The flagged-rows question's buttons (the texts are in window_texts.h).
+    static constexpr const char* kFlaggedGoOn = ::kFlaggedGoOn;
+    static constexpr const char* kFlaggedBack = ::kFlaggedBack;
     static constexpr int kFlaggedShown = 10;  // rows listed in the question; the rest are counted
-    static constexpr const char* kStopVerifyText = "停止校验";
     // Where the chosen working folder is remembered (QSettings, user scope).
     static constexpr const char* kSettingsOrganization = "Reelcrate";
     static constexpr const char* kSettingsApplication = "Reelcrate";
     static constexpr const char* kWorkDirKey = "workDir";
     static constexpr const char* kRecentListsKey = "recentLists";
     static constexpr int kRecentLists = 6;
-    static constexpr const char* kUntitled = "未命名列表";
-    static constexpr const char* kListFilter = "Reelcrate 列表 (*.rclist);;所有文件 (*)";
-    static constexpr const char* kUnsavedQuestion = "列表“%1”有未保存的更改。要保存吗？";
-    static constexpr const char* kSaveText = "保存";
-    static constexpr const char* kDiscardText = "不保存";
-    static constexpr const char* kBackText = "取消";
     // 删除所有 asks first beyond this many rows.
     static constexpr int kDeleteAllQuietRows = 5;
-    static constexpr const char* kDeleteAllQuestion = "要删除列表中的全部 %1 行吗？（可用 Ctrl+Z 撤销）";
-    static constexpr const char* kDeleteText = "删除";
     // The pack button ignores presses this long after it turned into 取消; a build that
     // has run longer than the second figure asks before it is cancelled.
     static constexpr int kCancelGuardMs = 800;
     static constexpr int kCancelAskAfterMs = 3000;
-    static constexpr const char* kCancelQuestion = "打包已进行 %1 秒。要取消打包吗？";
-    static constexpr const char* kCancelPackText = "取消打包";
-    static constexpr const char* kGoOnText = "继续打包";
 
 protected:
     void closeEvent(QCloseEvent* event) override;

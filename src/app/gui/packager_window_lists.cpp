@@ -58,7 +58,7 @@ void CPackagerWindow::Edit(Panel& panel, const QString& text, const std::functio
 
 void CPackagerWindow::MoveRows(Panel& panel, int delta) {
     if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
-    Edit(panel, QString::fromUtf8(delta < 0 ? "上移" : "下移"), [&] { panel.list->ShiftSelected(delta); });
+    Edit(panel, QString::fromUtf8(delta < 0 ? kMoveUpText : kMoveDownText), [&] { panel.list->ShiftSelected(delta); });
     // The keyboard goes on from the first moved row.
     const std::vector<int> selected = panel.list->GetSelectedItems();
     if (!selected.empty())
@@ -68,7 +68,7 @@ void CPackagerWindow::MoveRows(Panel& panel, int delta) {
 
 void CPackagerWindow::DragRows(Panel& panel, const std::vector<int>& rows, int to) {
     if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
-    Edit(panel, QString::fromUtf8("移动"), [&] { panel.list->MoveItems(rows, to); });
+    Edit(panel, QString::fromUtf8(kMoveStep), [&] { panel.list->MoveItems(rows, to); });
 }
 
 void CPackagerWindow::DeleteAll(Panel& panel, void (CPackagerWindow::*handler)()) {
@@ -86,7 +86,7 @@ void CPackagerWindow::DeleteAll(Panel& panel, void (CPackagerWindow::*handler)()
         RunBox(box);
         if (box.clickedButton() != remove) return;
     }
-    Edit(panel, QString::fromUtf8("删除所有"), [this, handler] { (this->*handler)(); });
+    Edit(panel, QString::fromUtf8(kDeleteAllStep), [this, handler] { (this->*handler)(); });
 }
 
 void CPackagerWindow::Undo() {
@@ -110,10 +110,10 @@ bool CPackagerWindow::IsModified() const {
 
 void CPackagerWindow::UpdateTitle() {
     const bool modified = IsModified();
-    if (m_listPath.isEmpty() && !modified) return setWindowTitle(QString::fromUtf8(kTitle));
+    if (m_listPath.isEmpty() && !modified) return setWindowTitle(QString::fromUtf8(kWindowTitle));
     const QString name = m_listPath.isEmpty() ? QString::fromUtf8(kUntitled) : QFileInfo(m_listPath).fileName();
-    setWindowTitle((modified ? QStringLiteral("*") : QString()) + name + QString::fromUtf8(" — ") +
-                   QString::fromUtf8(kTitle));
+    setWindowTitle(QString::fromUtf8(kTitleFormat)
+                       .arg(modified ? QStringLiteral("*") : QString(), name, QString::fromUtf8(kWindowTitle)));
 }
 
 bool CPackagerWindow::MaybeSave() {
@@ -139,8 +139,8 @@ QString CPackagerWindow::ChooseList(bool save) {
     if (start.isEmpty()) start = m_lastDir.isEmpty() ? FolderOf(m_workDir) : m_lastDir;
     if (m_listChooser) return m_listChooser(save, start);
     const QString filter = QString::fromUtf8(kListFilter);
-    if (!save) return QFileDialog::getOpenFileName(this, QString::fromUtf8("打开列表"), start, filter);
-    QFileDialog dialog(this, QString::fromUtf8("保存列表"), start, filter);
+    if (!save) return QFileDialog::getOpenFileName(this, QString::fromUtf8(kOpenListTitle), start, filter);
+    QFileDialog dialog(this, QString::fromUtf8(kSaveListTitle), start, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QString::fromLatin1(kListFileExtension + 1));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -170,7 +170,7 @@ bool CPackagerWindow::OpenList(const QString& path) {
             SetWorkDir(list.workDir);
         } else {
             // The rows are what matters; the build goes to the folder in use, and says so.
-            const QString notice = QString::fromUtf8("列表中的工作目录不可用：%1，现在使用 %2")
+            const QString notice = QString::fromUtf8(kListWorkDirGoneFormat)
                                        .arg(folder, FolderOf(m_workDir));
             m_status->SetTexts({}, notice);
             m_status->setToolTip(notice);
@@ -227,7 +227,7 @@ void CPackagerWindow::FillRecentMenu() {
     m_recentMenu->clear();
     const QStringList recent = Settings().value(kRecentListsKey).toStringList();
     if (recent.isEmpty()) {
-        m_recentMenu->addAction(QString::fromUtf8("（无）"))->setEnabled(false);
+        m_recentMenu->addAction(QString::fromUtf8(kNoRecentLists))->setEnabled(false);
         return;
     }
     for (const QString& path : recent) {
@@ -264,7 +264,7 @@ bool CPackagerWindow::ConfirmCancel() {
     box.setObjectName("cancelQuestion");
     box.setTextFormat(Qt::PlainText);
     QPushButton* cancel = box.addButton(QString::fromUtf8(kCancelPackText), QMessageBox::DestructiveRole);
-    QPushButton* goOn = box.addButton(QString::fromUtf8(kGoOnText), QMessageBox::RejectRole);
+    QPushButton* goOn = box.addButton(QString::fromUtf8(kGoOnPacking), QMessageBox::RejectRole);
     box.setDefaultButton(goOn);
     box.setEscapeButton(goOn);
     FitTitle(box);

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "window_texts.h"
+
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 QString TimeLeftText(double seconds) {
     const long long s = std::llround(std::max(seconds, 1.0));
-    if (s < 60) return QString::fromUtf8("剩余约 %1 秒").arg(s);
-    if (s < 3600) return QString::fromUtf8("剩余约 %1 分 %2 秒").arg(s / 60).arg(s % 60);
-    return QString::fromUtf8("剩余约 %1 小时 %2 分").arg(s / 3600).arg(s / 60 % 60);
+    if (s < 60) return QString::fromUtf8(kSecondsLeftFormat).arg(s);
+    if (s < 3600) return QString::fromUtf8(kMinutesLeftFormat).arg(s / 60).arg(s % 60);
+    return QString::fromUtf8(kHoursLeftFormat).arg(s / 3600).arg(s / 60 % 60);
 }
 
 double CTimeLeft::Update(double estimate, double elapsedSeconds) {
@@ -34,7 +37,7 @@ QString StatusText(const JobProgress& progress, double elapsedSeconds, CTimeLeft
     QString head = QString::fromStdString(progress.step);
     if (!progress.file.empty()) {
         const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(progress.file))).fileName();
-        head += (head.isEmpty() ? QString() : QString::fromUtf8("：")) + name;
+        head += (head.isEmpty() ? QString() : QString::fromUtf8(kStepFileSeparator)) + name;
     }
     QStringList parts;
     if (!head.isEmpty()) parts << head;
