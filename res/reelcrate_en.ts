@@ -144,10 +144,6 @@
         <translation>Pictures</translation>
     </message>
     <message>
-        <source>更改…</source>
-        <translation>Change…</translation>
-    </message>
-    <message>
         <source>选择 TavroUpdate.zip 写入的工作目录</source>
         <translation>Choose the working folder that TavroUpdate.zip is written to</translation>
     </message>
@@ -252,10 +248,6 @@ Pack them all the same?</translation>
         <translation>&amp;About Reelcrate...</translation>
     </message>
     <message>
-        <source>打包</source>
-        <translation>Pack</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
@@ -266,10 +258,6 @@ Pack them all the same?</translation>
     <message>
         <source>正在生成媒体包。要停止打包并退出吗？</source>
         <translation>A package is being built. Stop the build and quit?</translation>
-    </message>
-    <message>
-        <source>校验媒体包…</source>
-        <translation>Check package…</translation>
     </message>
     <message>
         <source>以下 %1 个文件可能无法在设备上正常播放：</source>
@@ -410,6 +398,246 @@ Pack them all the same?</translation>
     <message>
         <source>读取超时</source>
         <translation>reading timed out</translation>
+    </message>
+    <message>
+        <source>打包(&amp;B)</source>
+        <translation>Pac&amp;k</translation>
+    </message>
+    <message>
+        <source>校验媒体包…(&amp;K)</source>
+        <translation>C&amp;heck package…</translation>
+    </message>
+    <message>
+        <source>更改…(&amp;W)</source>
+        <translation>Chan&amp;ge…</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除所有</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>移动</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>要删除列表中的全部 %1 行吗？（可用 Ctrl+Z 撤销）</source>
+        <translation>Delete all %1 rows of the list? (Ctrl+Z takes it back)</translation>
+    </message>
+    <message>
+        <source>打开列表…</source>
+        <translation>Open list…</translation>
+    </message>
+    <message>
+        <source>保存列表…</source>
+        <translation>Save list…</translation>
+    </message>
+    <message>
+        <source>另存为…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>最近的列表</source>
+        <translation>Recent lists</translation>
+    </message>
+    <message>
+        <source>（无）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>打开列表</source>
+        <translation>Open list</translation>
+    </message>
+    <message>
+        <source>保存列表</source>
+        <translation>Save list</translation>
+    </message>
+    <message>
+        <source>未命名列表</source>
+        <translation>Untitled list</translation>
+    </message>
+    <message>
+        <source>Reelcrate 列表 (*.rclist);;所有文件 (*)</source>
+        <translation>Reelcrate lists (*.rclist);;All files (*)</translation>
+    </message>
+    <message>
+        <source>列表“%1”有未保存的更改。要保存吗？</source>
+        <translation>The list “%1” has unsaved changes. Save them?</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>不保存</source>
+        <translation>Don’t save</translation>
+    </message>
+    <message>
+        <source>列表中的工作目录不可用：%1，现在使用 %2</source>
+        <translation>The list’s working folder is unavailable: %1; using %2</translation>
+    </message>
+    <message>
+        <source>上次的工作目录已不存在：%1，现在使用 %2</source>
+        <translation>The last working folder no longer exists: %1; using %2</translation>
+    </message>
+    <message>
+        <source>无法写入该文件夹，工作目录未更改：%1
+%2</source>
+        <translation>The folder cannot be written to; the working folder was not changed: %1
+%2</translation>
+    </message>
+    <message>
+        <source>打包已进行 %1 秒。要取消打包吗？</source>
+        <translation>The build has run for %1 s. Cancel it?</translation>
+    </message>
+    <message>
+        <source>取消打包</source>
+        <translation>Cancel the build</translation>
+    </message>
+    <message>
+        <source>无法打开文件管理器。媒体包在：
+%1</source>
+        <translation>No file manager could be opened. The package is at:
+%1</translation>
+    </message>
+    <message>
+        <source>复制路径</source>
+        <translation>Copy path</translation>
+    </message>
+    <message>
+        <source>%1：无法读取：%2</source>
+        <translation>%1: cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>%1：校验已取消</source>
+        <translation>%1: check cancelled</translation>
+    </message>
+    <message>
+        <source>%1：%2 处错误</source>
+        <translation>%1: %2 faults</translation>
+    </message>
+    <message>
+        <source>（只列出前 %1 处）</source>
+        <translation> (only the first %1 shown)</translation>
+    </message>
+    <message>
+        <source>%1：正常（%2 个升级包，%3 个媒体文件，全部检查通过）</source>
+        <translation>%1: good (%2 update packages, %3 media files, all passed the check)</translation>
+    </message>
+    <message>
+        <source>未检查</source>
+        <translation>not checked</translation>
+    </message>
+    <message>
+        <source>无法读取列表文件：%s</source>
+        <translation>Cannot read the list file: %s</translation>
+    </message>
+    <message>
+        <source>无法保存列表文件：%s</source>
+        <translation>Cannot save the list file: %s</translation>
+    </message>
+    <message>
+        <source>列表文件 %s 第 %d 行有误：%s</source>
+        <translation>List file %s, line %d is wrong: %s</translation>
+    </message>
+    <message>
+        <source>不是 Reelcrate 列表文件</source>
+        <translation>not a Reelcrate list file</translation>
+    </message>
+    <message>
+        <source>列表文件的版本比本程序新，请用新版 Reelcrate 打开</source>
+        <translation>the list file is newer than this program; open it with a newer Reelcrate</translation>
+    </message>
+    <message>
+        <source>文件太大，不是列表文件</source>
+        <translation>the file is too large to be a list file</translation>
+    </message>
+    <message>
+        <source>无法识别的记录</source>
+        <translation>unknown record</translation>
+    </message>
+    <message>
+        <source>字段数目不对</source>
+        <translation>wrong number of fields</translation>
+    </message>
+    <message>
+        <source>反斜杠后只能是 \\、\t、\n 或 \r</source>
+        <translation>a backslash may only start \\, \t, \n or \r</translation>
+    </message>
+    <message>
+        <source>含有空字符</source>
+        <translation>contains a NUL character</translation>
+    </message>
+    <message>
+        <source>生成名不合规则</source>
+        <translation>the generated name breaks the naming rule</translation>
+    </message>
+    <message>
+        <source>生成名与前面的行重复</source>
+        <translation>the generated name repeats an earlier row’s</translation>
+    </message>
+    <message>
+        <source>路径为空</source>
+        <translation>the path is empty</translation>
+    </message>
+    <message>
+        <source>路径超过511字节</source>
+        <translation>the path is longer than 511 bytes</translation>
+    </message>
+    <message>
+        <source>工作文件夹出现了两次</source>
+        <translation>the working folder appears twice</translation>
+    </message>
+    <message>
+        <source>工作文件夹不可写入，未生成媒体包：%s</source>
+        <translation>The working folder cannot be written to; no package was built: %s</translation>
+    </message>
+    <message>
+        <source>工作文件夹空间不足，未生成媒体包：%s</source>
+        <translation>The working folder has too little room; no package was built: %s</translation>
+    </message>
+    <message>
+        <source>需要约 %s，可用 %s，还缺 %s</source>
+        <translation>about %s needed, %s free, %s short</translation>
+    </message>
+    <message>
+        <source>%s 个视频</source>
+        <translation>videos: %s</translation>
+    </message>
+    <message>
+        <source>%s 张图片</source>
+        <translation>pictures: %s</translation>
+    </message>
+    <message>
+        <source>时长 %s</source>
+        <translation>duration %s</translation>
+    </message>
+    <message>
+        <source>时长 ≥ %s</source>
+        <translation>duration ≥ %s</translation>
+    </message>
+    <message>
+        <source>%s 个文件缺失</source>
+        <translation>missing: %s</translation>
     </message>
 </context>
 </TS>

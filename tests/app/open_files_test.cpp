@@ -16,9 +16,9 @@
 
 namespace {
 
-QString MakeFile(const QDir& dir, const QString& name) {
+QString MakeFile(const QDir& dir, const QString& name, const QByteArray& content = "not really media") {
     QFile file(dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write("not really media") < 0) qFatal("cannot write %s", qPrintable(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0) qFatal("cannot write %s", qPrintable(name));
     return file.fileName();
 }
 
@@ -87,27 +87,60 @@ private slots:
         QCOMPARE(opened.boxes, clicked.boxes);
     }
 
+    // A saved list given with media: it becomes the lists, and the media join its rows.
+    void aSavedListOpensAsTheListsWithTheMediaAfterIt() {
+        QTemporaryDir dir;
+        const QDir d(dir.path());
+        const QString a = MakeFile(d, "a.mp4"), b = MakeFile(d, "b.png");
+        const QString list = MakeFile(d, "show.rclist", "reelcrate-list 1\nvideo\tTavroVideo5.mp4\ta.mp4\n");
+        Fixture f;
+        f.window.OpenFiles({b, list});
+        QCOMPARE(f.boxes, QStringList());
+        QCOMPARE(f.window.ListPath(), list);
+        QCOMPARE(f.Column("listVideo", 0), QStringList{"TavroVideo5.mp4"});
+        QCOMPARE(f.Column("listVideo", 1), QStringList{a});
+        QCOMPARE(f.Column("listPicture", 1), QStringList{b});
+
+        // A damaged list is told, and nothing named with it is added.
+        const QString bad = MakeFile(d, "bad.rclist", "reelcrate-list 1\nsong\tx\n");
+        Fixture damaged;
+        damaged.window.OpenFiles({bad, a});
+        QCOMPARE(damaged.boxes.size(), 1);
+        QVERIFY2(damaged.boxes[0].contains(bad), qPrintable(damaged.boxes[0]));
+        QVERIFY(damaged.Column("listVideo", 0).isEmpty());
+        QVERIFY(damaged.window.ListPath().isEmpty());
+    }
+
     void sortingTable_data() {
         QTest::addColumn<QStringList>("names");
-        QTest::addColumn<QString>("sorted");  // one letter per name: v, p, r(efused), b(undle)
-        QTest::newRow("bundle alone") << QStringList{"TavroUpdate.zip"} << "b";
-        QTest::newRow("other zip alone") << QStringList{"other.zip"} << "r";
-        QTest::newRow("bundle name in other case") << QStringList{"tavroupdate.zip"} << "r";
-        QTest::newRow("bundle with media") << QStringList{"TavroUpdate.zip", "x.avi"} << "rv";
-        QTest::newRow("every filter type") << QStringList{"a.wmv", "b.FLV", "c.jpg", "d.Tif", "e.ico", "f.gif"} << "vvpppp";
-        QTest::newRow("no extension") << QStringList{"README", "mp4"} << "rr";
+        QTest::addColumn<QByteArray>("content");  // of every file
+        QTest::addColumn<QString>("sorted");  // one letter per name: v, p, l(ist), r(efused), b(undle)
+        const QByteArray media = "not really media";
+        QTest::newRow("bundle alone") << QStringList{"TavroUpdate.zip"} << media << "b";
+        QTest::newRow("other zip alone") << QStringList{"other.zip"} << media << "r";
+        QTest::newRow("bundle name in other case") << QStringList{"tavroupdate.zip"} << media << "r";
+        QTest::newRow("bundle with media") << QStringList{"TavroUpdate.zip", "x.avi"} << media << "rv";
+        QTest::newRow("every filter type") << QStringList{"a.wmv", "b.FLV", "c.jpg", "d.Tif", "e.ico", "f.gif"} << media
+                                           << "vvpppp";
+        QTest::newRow("no extension") << QStringList{"README", "mp4"} << media << "rr";
+        QTest::newRow("lists by extension") << QStringList{"a.rclist", "B.RCLIST", "x.mp4"} << media << "llv";
+        QTest::newRow("list by its first line") << QStringList{"show.txt"} << QByteArray("reelcrate-list 1\n") << "l";
+        QTest::newRow("newer list by its first line") << QStringList{"show"} << QByteArray("reelcrate-list 9\n") << "l";
+        QTest::newRow("the word alone is no list") << QStringList{"show.txt"} << QByteArray("reelcrate-listing\n") << "r";
     }
     void sortingTable() {
         QFETCH(QStringList, names);
+        QFETCH(QByteArray, content);
         QFETCH(QString, sorted);
         QTemporaryDir dir;
         QStringList paths;
-        for (const QString& name : names) paths << MakeFile(QDir(dir.path()), name);
+        for (const QString& name : names) paths << MakeFile(QDir(dir.path()), name, content);
         const OpenRequest request = SortFilesToOpen(paths);
         QString seen;
         for (const QString& path : paths)
             seen += request.bundle == path ? 'b' : request.videos.contains(path) ? 'v'
-                    : request.pictures.contains(path) ? 'p' : request.refused.contains(path) ? 'r' : '?';
+                    : request.pictures.contains(path) ? 'p' : request.lists.contains(path) ? 'l'
+                    : request.refused.contains(path) ? 'r' : '?';
         QCOMPARE(seen, sorted);
     }
 

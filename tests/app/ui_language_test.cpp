@@ -61,14 +61,15 @@ private slots:
                 if (text.contains(kHan)) chinese << text;
             QVERIFY2(chinese.isEmpty(), qPrintable(chinese.join(QStringLiteral(" | "))));
             QCOMPARE(window.windowTitle(), QStringLiteral("TAVRO Media Packager"));
-            QCOMPARE(pack->text(), QStringLiteral("Pack"));
+            QCOMPARE(pack->text(), QStringLiteral("Pac&k"));
+            QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("openList"))->text(), QStringLiteral("Open list…"));
             QVERIFY2(!messages[0].contains(kHan), qPrintable(messages[0]));
             QCOMPARE(qtButtons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
         } else {
             // The texts exactly as the program gives them, and Qt's own in Chinese too.
             QCOMPARE(window.windowTitle(), QString::fromUtf8("TAVRO媒体打包工具"));
-            QCOMPARE(pack->text(), QString::fromUtf8("打包"));
-            for (const char* text : {"视频信息", "图片信息", "添加视频(&V)", "删除所有图片(&E)", "全路径文件名"})
+            QCOMPARE(pack->text(), QString::fromUtf8("打包(&B)"));
+            for (const char* text : {"视频信息", "图片信息", "添加视频(&V)", "删除所有图片(&E)", "全路径文件名", "打开列表…"})
                 QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
             QVERIFY(messages[0].startsWith(QString::fromUtf8("以下文件不是可添加的视频或图片，未添加：")));
             QCOMPARE(qtButtons.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("取消"));

@@ -51,6 +51,7 @@ for file in usr/bin/reelcrate usr/share/applications/reelcrate.desktop \
             usr/share/mime/packages/reelcrate.xml \
             usr/share/icons/hicolor/scalable/mimetypes/application-x-tavro-update.svg \
             usr/share/icons/hicolor/scalable/mimetypes/application-x-reelcrate-list.svg \
+            usr/share/reelcrate/translations/reelcrate_en.qm \
             usr/share/man/man1/reelcrate.1.gz usr/share/doc/reelcrate/copyright \
             usr/share/doc/reelcrate/changelog.gz "${metainfo[0]#"$work/tree/"}"; do
   [ -f "$work/tree/$file" ] || fail "the package lacks /$file"

@@ -4,8 +4,16 @@
 #include <QFileInfo>
 
 #include "lists/media_type.h"
+#include "playlist/list_file.h"
 
-bool IsSavedList(const QString& /*path*/) { return false; }
+bool IsSavedList(const QString& path) {
+    if (path.endsWith(QString::fromUtf8(kListFileExtension), Qt::CaseInsensitive)) return true;
+    // Any version's first line, so that a newer list is opened and refused as such.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray magic = QByteArray(kListFileMagic) + ' ';
+    return file.read(magic.size()) == magic;
+}
 
 OpenRequest SortFilesToOpen(const QStringList& files) {
     OpenRequest request;

@@ -7,7 +7,7 @@
 // with", a later start's hand-over), sorted by what the window does with each.
 struct OpenRequest {
     QString bundle;        // a bundle given alone: its check runs
-    QStringList lists;     // saved media lists, opened as lists
+    QStringList lists;     // saved media lists: the first opens as the lists
     QStringList videos;    // added to the video list, in their order
     QStringList pictures;  // added to the picture list, in their order
     QStringList refused;   // none of these (or not a file): named in one notice
@@ -20,7 +20,8 @@ OpenRequest SortFilesToOpen(const QStringList& files);
 // The bundle's name; given alone, such a file is checked rather than listed.
 inline constexpr const char* kBundleFileName = "TavroUpdate.zip";
 // The MIME type of a saved media list (the desktop entry and the shared-mime-info
-// file name it too). Which files are lists belongs to the list file format; until the
-// program reads lists, IsSavedList() takes none.
+// file name it too).
 inline constexpr const char* kListMimeType = "application/x-reelcrate-list";
+// A saved media list: its extension (any case, as the desktop's glob), or a first line
+// that starts with the list format's word, whatever its version.
 bool IsSavedList(const QString& path);

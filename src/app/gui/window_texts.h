@@ -18,18 +18,18 @@ inline constexpr const char* kAddPictureText = RC_TRANSLATE_NOOP("Reelcrate", "�
 inline constexpr const char* kDeletePictureText = RC_TRANSLATE_NOOP("Reelcrate", "删除图片(&R)");
 inline constexpr const char* kDeleteAllPicturesText = RC_TRANSLATE_NOOP("Reelcrate", "删除所有图片(&E)");
 inline constexpr const char* kAboutEntry = RC_TRANSLATE_NOOP("Reelcrate", "关于 Reelcrate(&A)...");
-inline constexpr const char* kPackText = RC_TRANSLATE_NOOP("Reelcrate", "打包");
+inline constexpr const char* kPackText = RC_TRANSLATE_NOOP("Reelcrate", "打包(&B)");
 inline constexpr const char* kCancelText = RC_TRANSLATE_NOOP("Reelcrate", "取消");
 inline constexpr const char* kCancellingText = RC_TRANSLATE_NOOP("Reelcrate", "正在取消……");
 inline constexpr const char* kCancelPackTip = RC_TRANSLATE_NOOP("Reelcrate", "停止正在进行的打包");
 inline constexpr const char* kCancelWaitTip = RC_TRANSLATE_NOOP("Reelcrate", "不再等待媒体检查，不打包");
-inline constexpr const char* kVerifyText = RC_TRANSLATE_NOOP("Reelcrate", "校验媒体包…");
+inline constexpr const char* kVerifyText = RC_TRANSLATE_NOOP("Reelcrate", "校验媒体包…(&K)");
 inline constexpr const char* kVerifyTip = RC_TRANSLATE_NOOP("Reelcrate", "按设备读取的方式检查一个媒体包");
 inline constexpr const char* kStopVerifyText = RC_TRANSLATE_NOOP("Reelcrate", "停止校验");
 inline constexpr const char* kOkText = RC_TRANSLATE_NOOP("Reelcrate", "确定");
 
 // The working folder.
-inline constexpr const char* kChangeWorkDirText = RC_TRANSLATE_NOOP("Reelcrate", "更改…");
+inline constexpr const char* kChangeWorkDirText = RC_TRANSLATE_NOOP("Reelcrate", "更改…(&W)");
 inline constexpr const char* kChangeWorkDirTip = RC_TRANSLATE_NOOP("Reelcrate", "选择 TavroUpdate.zip 写入的工作目录");
 inline constexpr const char* kChooseWorkDirTitle = RC_TRANSLATE_NOOP("Reelcrate", "选择工作目录");
 inline constexpr const char* kWorkDirLead = RC_TRANSLATE_NOOP("Reelcrate", "工作目录：");
@@ -44,6 +44,8 @@ inline constexpr const char* kNotListedTypesFormat = RC_TRANSLATE_NOOP("Reelcrat
 inline constexpr const char* kProbesLeftFormat = RC_TRANSLATE_NOOP("Reelcrate", "正在检查媒体文件，还有 %1 个……");
 inline constexpr const char* kFlaggedQuestion = RC_TRANSLATE_NOOP("Reelcrate", "以下 %1 个文件可能无法在设备上正常播放：");
 inline constexpr const char* kFlaggedReasonLead = RC_TRANSLATE_NOOP("Reelcrate", "：");
+// The operator's file, then the generated name.
+inline constexpr const char* kFlaggedFileFormat = RC_TRANSLATE_NOOP("Reelcrate", "%1（%2）");
 inline constexpr const char* kFlaggedReasonSeparator = RC_TRANSLATE_NOOP("Reelcrate", "，");
 inline constexpr const char* kFlaggedMoreFormat = RC_TRANSLATE_NOOP("Reelcrate", "…等 %1 个");
 inline constexpr const char* kFlaggedAsk = RC_TRANSLATE_NOOP("Reelcrate", "\n\n仍要打包吗？");
@@ -90,6 +92,56 @@ inline constexpr const char* kAboutTitle = RC_TRANSLATE_NOOP("Reelcrate", "关�
 inline constexpr const char* kAboutSecondLine = RC_TRANSLATE_NOOP("Reelcrate", "为 Tavro 播放设备打包视频和图片");
 // %1: the version's first two parts ("Reelcrate 1.0 版").
 inline constexpr const char* kAboutVersionFormat = RC_TRANSLATE_NOOP("Reelcrate", "Reelcrate %1 版");
+
+// Moving rows, undo.
+inline constexpr const char* kMoveUpText = RC_TRANSLATE_NOOP("Reelcrate", "上移");
+inline constexpr const char* kMoveDownText = RC_TRANSLATE_NOOP("Reelcrate", "下移");
+inline constexpr const char* kMoveUpTip = "Alt+↑";
+inline constexpr const char* kMoveDownTip = "Alt+↓";
+inline constexpr const char* kDeleteRowsText = RC_TRANSLATE_NOOP("Reelcrate", "删除");
+inline constexpr const char* kAddStep = RC_TRANSLATE_NOOP("Reelcrate", "添加");
+inline constexpr const char* kDeleteStep = RC_TRANSLATE_NOOP("Reelcrate", "删除");
+inline constexpr const char* kDeleteAllStep = RC_TRANSLATE_NOOP("Reelcrate", "删除所有");
+inline constexpr const char* kMoveStep = RC_TRANSLATE_NOOP("Reelcrate", "移动");
+inline constexpr const char* kDeleteAllQuestion = RC_TRANSLATE_NOOP("Reelcrate", "要删除列表中的全部 %1 行吗？（可用 Ctrl+Z 撤销）");
+inline constexpr const char* kDeleteText = RC_TRANSLATE_NOOP("Reelcrate", "删除");
+inline constexpr const char* kBackText = RC_TRANSLATE_NOOP("Reelcrate", "取消");
+
+// List files.
+inline constexpr const char* kOpenListText = RC_TRANSLATE_NOOP("Reelcrate", "打开列表…");
+inline constexpr const char* kSaveListText = RC_TRANSLATE_NOOP("Reelcrate", "保存列表…");
+inline constexpr const char* kSaveListAsText = RC_TRANSLATE_NOOP("Reelcrate", "另存为…");
+inline constexpr const char* kRecentListsText = RC_TRANSLATE_NOOP("Reelcrate", "最近的列表");
+inline constexpr const char* kNoRecentLists = RC_TRANSLATE_NOOP("Reelcrate", "（无）");
+inline constexpr const char* kOpenListTitle = RC_TRANSLATE_NOOP("Reelcrate", "打开列表");
+inline constexpr const char* kSaveListTitle = RC_TRANSLATE_NOOP("Reelcrate", "保存列表");
+inline constexpr const char* kUntitled = RC_TRANSLATE_NOOP("Reelcrate", "未命名列表");
+inline constexpr const char* kListFilter = RC_TRANSLATE_NOOP("Reelcrate", "Reelcrate 列表 (*.rclist);;所有文件 (*)");
+inline constexpr const char* kUnsavedQuestion = RC_TRANSLATE_NOOP("Reelcrate", "列表“%1”有未保存的更改。要保存吗？");
+inline constexpr const char* kSaveText = RC_TRANSLATE_NOOP("Reelcrate", "保存");
+inline constexpr const char* kDiscardText = RC_TRANSLATE_NOOP("Reelcrate", "不保存");
+inline constexpr const char* kTitleFormat = "%1%2 — %3";  // changed mark, list name, window title
+inline constexpr const char* kListWorkDirGoneFormat = RC_TRANSLATE_NOOP("Reelcrate", "列表中的工作目录不可用：%1，现在使用 %2");
+
+// The working folder's room and changes.
+inline constexpr const char* kRememberedWorkDirGoneFormat = RC_TRANSLATE_NOOP("Reelcrate", "上次的工作目录已不存在：%1，现在使用 %2");
+inline constexpr const char* kWorkDirNotWritableFormat = RC_TRANSLATE_NOOP("Reelcrate", "无法写入该文件夹，工作目录未更改：%1\n%2");
+
+// Cancelling a build on purpose; the bundle's folder without a file manager.
+inline constexpr const char* kCancelQuestion = RC_TRANSLATE_NOOP("Reelcrate", "打包已进行 %1 秒。要取消打包吗？");
+inline constexpr const char* kCancelPackText = RC_TRANSLATE_NOOP("Reelcrate", "取消打包");
+inline constexpr const char* kNoFileManagerFormat = RC_TRANSLATE_NOOP("Reelcrate", "无法打开文件管理器。媒体包在：\n%1");
+inline constexpr const char* kCopyPathText = RC_TRANSLATE_NOOP("Reelcrate", "复制路径");
+
+// The closing line of a bundle check.
+inline constexpr const char* kCheckUnreadableFormat = RC_TRANSLATE_NOOP("Reelcrate", "%1：无法读取：%2");
+inline constexpr const char* kCheckCancelledFormat = RC_TRANSLATE_NOOP("Reelcrate", "%1：校验已取消");
+inline constexpr const char* kCheckFaultsFormat = RC_TRANSLATE_NOOP("Reelcrate", "%1：%2 处错误");
+inline constexpr const char* kCheckFirstShownFormat = RC_TRANSLATE_NOOP("Reelcrate", "（只列出前 %1 处）");
+inline constexpr const char* kCheckGoodFormat = RC_TRANSLATE_NOOP("Reelcrate", "%1：正常（%2 个升级包，%3 个媒体文件，全部检查通过）");
+
+// A probe that ran out of time.
+inline constexpr const char* kNotCheckedText = RC_TRANSLATE_NOOP("Reelcrate", "未检查");
 
 // Files given to open: the ones not added, and a second bundle while one is checked.
 inline constexpr const char* kNotAddedNotice = RC_TRANSLATE_NOOP("Reelcrate", "以下文件不是可添加的视频或图片，未添加：");
