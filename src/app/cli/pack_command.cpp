@@ -105,6 +105,8 @@ const char* UsageText() {
            "       reelcrate pack [--workdir DIR] [--strict] [--verify] [--video FILE]... [--picture FILE]... [FILE]...\n"
            "       reelcrate probe [--video FILE]... [--picture FILE]... [FILE]...\n"
            "       reelcrate verify [--quiet] [BUNDLE]\n"
+           "       reelcrate copy [--to DIR] [--eject] [--quiet] [BUNDLE]\n"
+           "       reelcrate drives\n"
            "       reelcrate --help | --version\n"
            "\n"
            "pack builds TavroUpdate.zip in the working folder (default: the current folder)\n"
@@ -126,7 +128,19 @@ const char* UsageText() {
            "\n"
            "verify checks BUNDLE (default: ./TavroUpdate.zip) the way the devices read it\n"
            "and prints one line per fault, then a summary (--quiet: nothing else).\n"
-           "Exit status: 0 good, 1 faults, 2 usage error or the file cannot be read.\n";
+           "Exit status: 0 good, 1 faults, 2 usage error or the file cannot be read.\n"
+           "\n"
+           "copy writes BUNDLE (default: ./TavroUpdate.zip) as TavroUpdate.zip into DIR\n"
+           "(default: the one mounted removable drive), reads it back from the medium and\n"
+           "checks it as verify does; an earlier bundle there is replaced only by a checked\n"
+           "copy. It prints the copy's path.\n"
+           "  --to DIR        the target folder (a drive's root, or any folder)\n"
+           "  --eject         then unmount the drive and power it off\n"
+           "Exit status: 0 copied and checked, 1 failed, 2 usage error (several drives and\n"
+           "no --to); cancelled by a signal: 128 + its number.\n"
+           "\n"
+           "drives lists the mounted removable drives: mount point, label, file system,\n"
+           "size and free space, tab-separated.\n";
 }
 
 namespace {

@@ -219,3 +219,7 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     outcome.mountPoint = target->mount.mountPoint;
     return outcome;
 }
+
+std::string VerifiedText(const CopyOutcome& outcome) {
+    return Format(kCopyVerifiedFormat, outcome.path, SizeText(outcome.size), outcome.sha256.substr(0, 16));
+}

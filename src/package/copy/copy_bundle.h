@@ -36,5 +36,8 @@ struct CopyOutcome {
 Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<bool>& cancel,
                                std::function<void(const JobProgress&)> progress);
 
+// "已写入并校验：path（size，SHA-256 prefix…）".
+std::string VerifiedText(const CopyOutcome& outcome);
+
 // A copy stopped by its cancel flag.
 inline bool IsCancelled(const Failure& failure) { return failure.errorNumber == ECANCELED; }

@@ -17,10 +17,10 @@ std::string SizeText(std::uint64_t bytes) {
     return text;
 }
 
-std::string Format(const char* format, const std::string& a, const std::string& b) {
-    const int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
+std::string Format(const char* format, const std::string& a, const std::string& b, const std::string& c) {
+    const int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
     if (length < 0) return format;
     std::vector<char> text(static_cast<std::size_t>(length) + 1);
-    std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str());
+    std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str(), c.c_str());
     return std::string(text.data(), static_cast<std::size_t>(length));
 }

@@ -7,4 +7,4 @@
 std::string SizeText(std::uint64_t bytes);
 
 // printf-style formatting of an operator text into a string.
-std::string Format(const char* format, const std::string& a, const std::string& b = {});
+std::string Format(const char* format, const std::string& a, const std::string& b = {}, const std::string& c = {});

@@ -1,0 +1,5 @@
+#pragma once
+
+// `reelcrate drives`: the mounted removable drives, one line each. Exit status 0 (also
+// when there is none), 1 when they cannot be listed, 2 usage error.
+int RunDrivesCommand(int argc, char** argv);
