@@ -43,5 +43,3 @@ inline constexpr const char* kPowerOffFailed = "无法安全移除U盘";
 // Mount point of the drive.
 inline constexpr const char* kSafeToRemoveFormat = "现在可以拔出U盘了（%s）";
 inline constexpr const char* kUnmountedOnlyFormat = "U盘已卸载，可以拔出（%s）";
-// A bundle that will not go onto FAT32 media; its size follows.
-inline constexpr const char* kPackFatWarningFormat = "警告: 媒体包大小为 %s，达到 4 GiB，不能写入 FAT32 格式的U盘（请用 exFAT 或 ext4）";

@@ -4,10 +4,8 @@
 #include <string>
 
 #include "copy/mount_table.h"
+#include "models/device_model.h"
 #include "result.h"
-
-// A bundle of this size or more does not fit a FAT file (4 GiB - 1 at most).
-inline constexpr std::uint64_t kFatFileLimit = 4ull << 30;
 
 // What the checks found out about the target folder.
 struct TargetFacts {

@@ -19,6 +19,7 @@
 #include "archive/zip_output.h"
 #include "descriptor/package_descriptor.h"
 #include "dialog/texts.h"
+#include "job/fat_warning.h"
 #include "file.h"
 #include "md5.h"
 #include "model_package/package_set.h"
@@ -533,6 +534,9 @@ int CPackJob::WriteBundle() {
     struct stat st {};
     m_result.bundlePath = bundlePath;
     m_result.bundleSize = ::stat(bundlePath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    // Built all the same; the operator learns now, not at the stick.
+    const std::string fatWarning = FatWarning(m_result.bundleSize);
+    if (!fatWarning.empty()) m_messages.ShowMessage(fatWarning);
     return 1;
 }
 
