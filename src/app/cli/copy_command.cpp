@@ -84,7 +84,7 @@ int PickDrive(std::string& folder) {
 }
 
 std::string Rate(std::uint64_t bytes, double seconds) {
-    return seconds > 0 ? SizeText(static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)) + "/s" : "-";
+    return seconds > 0 ? HumanSize(static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)) + "/s" : "-";
 }
 
 }  // namespace

@@ -221,5 +221,5 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
 }
 
 std::string VerifiedText(const CopyOutcome& outcome) {
-    return Format(kCopyVerifiedFormat, outcome.path, SizeText(outcome.size), outcome.sha256.substr(0, 16));
+    return Format(kCopyVerifiedFormat, outcome.path, HumanSize(outcome.size), outcome.sha256.substr(0, 16));
 }

@@ -127,7 +127,7 @@ Result<std::string> EjectDrive(const RemovableDrive& drive) {
 
 std::string DriveLine(const RemovableDrive& drive) {
     std::string line = drive.mountPoint + "\t" + (drive.label.empty() ? "-" : drive.label) + "\t" +
-                       (drive.fileSystem.empty() ? "?" : drive.fileSystem) + "\t" + SizeText(drive.size) + "\t" +
-                       SizeText(drive.freeBytes);
+                       (drive.fileSystem.empty() ? "?" : drive.fileSystem) + "\t" + HumanSize(drive.size) + "\t" +
+                       HumanSize(drive.freeBytes);
     return line;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-std::string SizeText(std::uint64_t bytes) {
+std::string HumanSize(std::uint64_t bytes) {
     static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
     if (bytes < 1024) return std::to_string(bytes) + " 字节";
     double value = static_cast<double>(bytes) / 1024;

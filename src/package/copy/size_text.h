@@ -4,7 +4,7 @@
 #include <string>
 
 // A byte count as the operator reads it: "1.5 GiB", "320 MiB", "12 KiB", "512 字节".
-std::string SizeText(std::uint64_t bytes);
+std::string HumanSize(std::uint64_t bytes);
 
 // printf-style formatting of an operator text into a string.
 std::string Format(const char* format, const std::string& a, const std::string& b = {}, const std::string& c = {});

@@ -35,7 +35,7 @@ Result<TargetFacts> CheckTarget(const std::string& folder, std::uint64_t bundleS
     if (auto mount = MountOf(facts.folder)) facts.mount = *mount;
     if (IsFatFileSystem(facts.mount.fileSystem) && bundleSize >= kFatFileLimit)
         return Failure{kStepCheckTarget, facts.folder,
-                       Format(kFatTooLargeFormat, SizeText(bundleSize), facts.mount.fileSystem), EFBIG};
+                       Format(kFatTooLargeFormat, HumanSize(bundleSize), facts.mount.fileSystem), EFBIG};
 
     facts.blockSize = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     facts.freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * facts.blockSize;
@@ -43,8 +43,8 @@ Result<TargetFacts> CheckTarget(const std::string& folder, std::uint64_t bundleS
     if (::stat(earlier.c_str(), &st) == 0 && S_ISREG(st.st_mode)) facts.earlierBundle = static_cast<std::uint64_t>(st.st_size);
     const std::uint64_t needed = RoomFor(bundleSize, facts.blockSize);
     if (facts.freeBytes < needed) {
-        std::string text = Format(kNoRoomFormat, SizeText(needed), SizeText(facts.freeBytes));
-        if (facts.earlierBundle) text += Format(kNoRoomEarlierFormat, SizeText(facts.earlierBundle));
+        std::string text = Format(kNoRoomFormat, HumanSize(needed), HumanSize(facts.freeBytes));
+        if (facts.earlierBundle) text += Format(kNoRoomEarlierFormat, HumanSize(facts.earlierBundle));
         return Failure{kStepCheckTarget, facts.folder, text, ENOSPC};
     }
     return facts;
