@@ -714,10 +714,12 @@ void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
     const QDir folder(media.path());
     Fixture f;
     QList<SeenBox> boxes;
+    QList<int> barWhileOpen;  // the bar's value while each box is open, 0 when hidden
     QString press;
     f.window.SetBoxPresenter([&](QMessageBox& box) {
         if (f.AnswerFlagged(box)) return;
         boxes << Look(box);
+        barWhileOpen << (f.Progress()->isHidden() ? 0 : f.Progress()->value());
         Press(box, press);
     });
     UrlCatcher opened;
@@ -744,6 +746,9 @@ void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
     QCOMPARE(QSet<QString>(success.buttons.begin(), success.buttons.end()),
              (QSet<QString>{QString::fromUtf8("打开所在文件夹"), QString::fromUtf8("确定")}));
     QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(work.path())});
+    // Full while the success box is open, hidden once it is closed.
+    QCOMPARE(barWhileOpen.takeFirst(), 100);
+    QVERIFY(f.Progress()->isHidden());
 
     // A source gone: a warning with the program's texts first, then the reason and the
     // note that the earlier bundle is untouched.
@@ -761,6 +766,7 @@ void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
     QVERIFY(failure.informative.contains(QString::fromUtf8("原有的 TavroUpdate.zip 未被改动")));
     QCOMPARE(failure.buttons, QStringList{QString::fromUtf8("确定")});
     QCOMPARE(opened.urls.size(), 1);
+    QCOMPARE(barWhileOpen.takeFirst(), 0);  // a failure's bar goes before its box
 
     // Nothing to pack: the program's text alone, and the title has room in every box.
     f.Click("deleteAllVideos");

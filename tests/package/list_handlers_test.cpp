@@ -70,27 +70,51 @@ TEST_F(ListHandlers, CancelledDialogAddsNothing) {
     EXPECT_TRUE(window.Messages().empty());
 }
 
-TEST_F(ListHandlers, NewRowsNeverRepeatANameStillListed) {
-    // Three videos, delete the first, add one: the count (2) is taken, so the next
-    // free number. The same file twice is still two rows with names of their own.
-    dlg.AddVideoFiles({"/v/a.mp4", "/v/a.mp4", "/v/c.mp4"});
-    dlg.VideoList().SetItemSelected(0, true);
-    dlg.OnDeleteVideo();
-    dlg.AddVideoFiles({"/v/d.mp4", "/v/e.avi"});
-    EXPECT_EQ(RowsOf(dlg.VideoList()), (Rows{{"TavroVideo1.mp4", "/v/a.mp4"},
-                                             {"TavroVideo2.mp4", "/v/c.mp4"},
-                                             {"TavroVideo3.mp4", "/v/d.mp4"},
-                                             {"TavroVideo4.avi", "/v/e.avi"}}));
+// Adds, deletes, adds again: a new row is numbered by the row count unless a row still
+// carries that very name (letter case ignored); only then the next free number.
+struct NamingCase {
+    const char* label;
+    std::vector<std::string> first;   // added to an empty video list
+    std::vector<int> deleted;         // rows then selected and deleted
+    std::vector<std::string> second;  // added after that, in one call
+    std::vector<std::string> names;   // column 0 at the end
+};
+void PrintTo(const NamingCase& c, std::ostream* out) { *out << c.label; }
 
-    // A number is taken whatever the extension; gaps below the count are not refilled.
-    dlg.AddPictureFiles({"/p/0.png", "/p/1.jpg", "/p/2.gif", "/p/3.bmp"});
-    for (int row : {0, 1, 3}) dlg.PictureList().SetItemSelected(row, true);
-    dlg.OnDeletePicture();
-    dlg.AddPictureFiles({"/p/x.jpg", "/p/y.png"});
-    EXPECT_EQ(RowsOf(dlg.PictureList()), (Rows{{"TavroPicture2.gif", "/p/2.gif"},
-                                               {"TavroPicture1.jpg", "/p/x.jpg"},
-                                               {"TavroPicture3.png", "/p/y.png"}}));
+class GeneratedNames : public ListHandlers, public ::testing::WithParamInterface<NamingCase> {};
+
+TEST_P(GeneratedNames, TakeTheRowCountUnlessThatNameIsListed) {
+    const NamingCase& c = GetParam();
+    dlg.AddVideoFiles(c.first);
+    for (int row : c.deleted) dlg.VideoList().SetItemSelected(row, true);
+    if (!c.deleted.empty()) dlg.OnDeleteVideo();
+    dlg.AddVideoFiles(c.second);
+    std::vector<std::string> names;
+    for (const auto& row : RowsOf(dlg.VideoList())) names.push_back(row.first);
+    EXPECT_EQ(names, c.names);
+    EXPECT_TRUE(window.Messages().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ListHandlers, GeneratedNames,
+    ::testing::Values(
+        NamingCase{"OneThenTwoMore", {"D:\\clips\\intro.mp4"}, {}, {"/c/b.mp4", "/c/c.mp4"},
+                   {"TavroVideo0.mp4", "TavroVideo1.mp4", "TavroVideo2.mp4"}},
+        NamingCase{"ExtensionKeepsItsCase", {"/clips.2021/a.b.MKV"}, {}, {}, {"TavroVideo0.MKV"}},
+        // The count repeats a number still listed, but under another extension: no clash.
+        NamingCase{"DeleteThenAddOtherType", {"/v/a.mp4", "/v/b.mp4", "/v/c.mp4"}, {0}, {"/v/x.avi"},
+                   {"TavroVideo1.mp4", "TavroVideo2.mp4", "TavroVideo2.avi"}},
+        NamingCase{"DeleteThenAddSameType", {"/v/a.mp4", "/v/a.mp4", "/v/c.mp4"}, {0}, {"/v/d.mp4", "/v/e.avi"},
+                   {"TavroVideo1.mp4", "TavroVideo2.mp4", "TavroVideo3.mp4", "TavroVideo3.avi"}},
+        NamingCase{"ClashIgnoresLetterCase", {"/v/a.mp4", "/v/b.mp4", "/v/c.MP4"}, {0}, {"/v/d.mp4"},
+                   {"TavroVideo1.mp4", "TavroVideo2.MP4", "TavroVideo3.mp4"}},
+        // The next number may be listed as well; gaps below the count are not refilled.
+        NamingCase{"NextNumberTakenToo", {"/v/0.mp4", "/v/1.mp4", "/v/2.mp4", "/v/3.mp4"}, {0, 1},
+                   {"/v/x.mp4", "/v/y.mp4"},
+                   {"TavroVideo2.mp4", "TavroVideo3.mp4", "TavroVideo4.mp4", "TavroVideo5.mp4"}},
+        NamingCase{"GapsBelowTheCountStay", {"/v/0.gif", "/v/1.jpg", "/v/2.gif", "/v/3.bmp"}, {0, 1, 3},
+                   {"/v/x.jpg", "/v/y.png"}, {"TavroVideo2.gif", "TavroVideo1.jpg", "TavroVideo2.png"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ListHandlersPack, DeleteThenAddPacksWithUniqueEntries) {
     CTempFolder scratch;

@@ -513,7 +513,9 @@ void CPackagerWindow::JobFinished(const JobResult& result) {
 }
 
 void CPackagerWindow::OnJobFinished(const JobResult& result, const QStringList& texts, bool fromWindow) {
-    ApplyProgress(0);  // the bar goes after every ending, a failure's included
+    // A success keeps the bar full until its box is closed; any other ending hides it.
+    const bool keepBar = fromWindow && result.outcome == JobOutcome::Succeeded;
+    ApplyProgress(keepBar ? 100 : 0);
     if (!fromWindow) return;
     SetRunning(false);
     {
@@ -540,6 +542,7 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
     box.setWindowTitle(QString::fromUtf8(kCaption));
     QAbstractButton* openFolder = SetUpOutcomeBox(box, outcome.result, outcome.texts, earlierBundle);
     RunBox(box);
+    ApplyProgress(0);
     if (openFolder != nullptr && box.clickedButton() == openFolder) {
         const QString bundleFolder = QFileInfo(FromBytes(outcome.result.bundlePath)).absolutePath();
         QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder));

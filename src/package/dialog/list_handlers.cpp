@@ -1,4 +1,3 @@
-#include <charconv>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,31 +9,19 @@
 
 namespace {
 
-// The number a generated name of this list carries ("TavroVideo12.mp4" gives 12), or
-// -1 for any other text.
-long NumberIn(const std::string& name, const std::string& prefix) {
-    if (name.compare(0, prefix.size(), prefix) != 0) return -1;
-    const char* first = name.data() + prefix.size();
-    const char* last = name.data() + name.size();
-    long number = -1;
-    const auto [end, error] = std::from_chars(first, last, number);
-    if (error != std::errc() || end == first || end == last || *end != '.') return -1;
-    return number;
-}
-
-// The numbers the list's generated names carry.
-std::set<long> NumbersInUse(const CMediaList& list, const std::string& prefix) {
-    std::set<long> used;
+// The names the list's rows carry, as GeneratedName compares them.
+std::set<std::string> NamesInUse(const CMediaList& list) {
+    std::set<std::string> taken;
     for (int row = 0, count = list.GetItemCount(); row < count; ++row)
-        used.insert(NumberIn(list.GetItemText(row, 0), prefix));
-    return used;
+        taken.insert(NameKey(list.GetItemText(row, 0)));
+    return taken;
 }
 
 // filter: the panel's filter for files from the file dialog, nullptr when the caller
 // has named the list outright.
 void AddFiles(IWindowLayer& window, CMediaList& list, const char* prefix,
               const std::vector<std::string>& paths, const char* filter = nullptr) {
-    std::set<long> used = NumbersInUse(list, prefix);
+    std::set<std::string> taken = NamesInUse(list);
     for (const auto& path : paths) {
         if (path.empty()) continue;
         std::string extension = ExtensionOf(path);
@@ -46,13 +33,12 @@ void AddFiles(IWindowLayer& window, CMediaList& list, const char* prefix,
             window.ShowMessage(FormatText(kNotListTypeFormat, path));
             continue;
         }
-        // The row count, or the next number above it that no row's name carries: rows
-        // keep their names on delete, so the count alone can repeat a listed name.
+        // Numbered by the row count; rows keep their names on delete, so the count can
+        // repeat a listed name, and only then is the next free number taken.
         const int count = list.GetItemCount();
-        long n = count;
-        while (used.count(n)) ++n;
-        used.insert(n);
-        int row = list.InsertItem(count, prefix + std::to_string(n) + '.' + extension);
+        const std::string name = GeneratedName(prefix, static_cast<std::size_t>(count), extension, taken);
+        taken.insert(NameKey(name));
+        int row = list.InsertItem(count, name);
         if (row >= 0) list.SetItemText(row, 1, path);
     }
 }

@@ -347,7 +347,9 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
                 return Fail(kStepPackages, row.source, FormatText(kOpenFailFormat, row.source), error);
             }
             FdCloser closer{fd};
-            auto result = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(d.mtime),
+            // Like every other entry, a medium bears the time the job writes it; the
+            // source's own file time never reaches the device.
+            auto result = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(m_snapshot.clock()),
                                         [&](std::uint64_t n) { Advance(n, row.source); });
             switch (result) {
                 case CPackageSet::Result::Ok:
