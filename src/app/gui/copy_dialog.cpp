@@ -1,5 +1,7 @@
 #include "copy_dialog.h"
 
+#include <system_error>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -150,6 +152,7 @@ void CCopyDialog::StartCopy() {
     m_clock.start();
     UpdateButtons();
     CopyRequest request{m_bundle, folder, m_afterWrite};
+    try {
     m_worker = std::thread([this, request = std::move(request)] {
         auto result = CopyBundle(request, m_cancelFlag, [this](const JobProgress& progress) {
             std::lock_guard lock(m_progressMutex);
@@ -161,6 +164,9 @@ void CCopyDialog::StartCopy() {
         QMetaObject::invokeMethod(this, [this, result = std::move(result)]() mutable { OnFinished(std::move(result)); },
                                   Qt::QueuedConnection);
     });
+    } catch (const std::system_error& error) {
+        OnFinished(Failure{kStepWriteCopy, folder, kWriteFailed, error.code().value()});
+    }
 }
 
 void CCopyDialog::ApplyProgress() {

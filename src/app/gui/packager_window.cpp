@@ -29,6 +29,7 @@
 
 #include "about_dlg.h"
 #include "app_icon.h"
+#include "copy_dialog.h"
 #include "dialog/media_type.h"
 #include "dialog/texts.h"
 #include "models/device_model.h"
@@ -127,10 +128,14 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_verify = MakeButton(kVerifyText, "verify", this);
     m_verify->setToolTip(QString::fromUtf8("按设备读取的方式检查一个媒体包"));
     connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
+    m_copy = MakeButton(kCopyText, "copy", this);
+    m_copy->setToolTip(QString::fromUtf8("把工作目录中的 TavroUpdate.zip 写入U盘并读回校验"));
+    connect(m_copy, &QPushButton::clicked, this, &CPackagerWindow::OnCopyClicked);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
     actionRow->addWidget(m_pack);
     actionRow->addWidget(m_verify);
+    actionRow->addWidget(m_copy);
 
     auto* about = MakeButton(kAboutEntry, "about", this);
     about->setFlat(true);
@@ -284,6 +289,26 @@ void CPackagerWindow::ShowWorkDir() {
     const QString folder = FromBytes(m_dlg->WorkDir());
     m_workDir->SetTexts(lead, folder);
     m_workDir->setToolTip(folder + QString::fromUtf8("\nTavroUpdate.zip 将写入这里"));
+    UpdateCopyButton();
+}
+
+void CPackagerWindow::UpdateCopyButton() {
+    if (m_copy == nullptr) return;
+    const bool bundle = !m_dlg->WorkDir().empty() &&
+                        QFileInfo(QDir(FolderOf(m_dlg->WorkDir())).filePath(QString::fromUtf8(kBundleName))).isFile();
+    m_copy->setEnabled(bundle && !m_running && !m_verifying && !m_waitingForProbes);
+}
+
+void CPackagerWindow::OnCopyClicked() {
+    UpdateCopyButton();
+    if (!m_copy->isEnabled()) return;
+    const QString bundle = QDir(FolderOf(m_dlg->WorkDir())).filePath(QString::fromUtf8(kBundleName));
+    CCopyDialog dialog(ToBytes(bundle), this);
+    if (m_boxPresenter) dialog.SetBoxPresenter(m_boxPresenter);
+    if (m_copyPresenter)
+        m_copyPresenter(dialog);
+    else
+        dialog.exec();
 }
 
 void CPackagerWindow::SetProgressHook(ProgressHook hook) {
@@ -423,6 +448,7 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
     m_changeDir->setEnabled(!locked);
     m_verify->setEnabled(!locked);
     m_video.view->SetEditable(!locked);
+    UpdateCopyButton();
     m_picture.view->SetEditable(!locked);
     m_pack->setText(QString::fromUtf8(locked ? kCancelText : kPackText));
     m_pack->setToolTip(locked ? QString::fromUtf8(cancelTip) : QString());
@@ -543,6 +569,7 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
     QAbstractButton* openFolder = SetUpOutcomeBox(box, outcome.result, outcome.texts, earlierBundle);
     RunBox(box);
     ApplyProgress(0);
+    UpdateCopyButton();
     if (openFolder != nullptr && box.clickedButton() == openFolder) {
         const QString bundleFolder = QFileInfo(FromBytes(outcome.result.bundlePath)).absolutePath();
         QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder));
@@ -595,6 +622,7 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
     m_verifyClock.start();
     m_verify->setText(QString::fromUtf8(kStopVerifyText));
     m_pack->setEnabled(false);
+    UpdateCopyButton();
     ApplyProgress(1);
     m_status->SetTexts({}, QString::fromUtf8("校验媒体包：") + QFileInfo(bundle).fileName());
     m_status->setToolTip(bundle);
@@ -638,6 +666,7 @@ void CPackagerWindow::EndVerify() {
     m_verify->setEnabled(!m_running);
     m_pack->setEnabled(true);
     ApplyProgress(0);
+    UpdateCopyButton();
 }
 
 void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {

@@ -24,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 #include "media_list_model.h"
 
+class CCopyDialog;
 class CElidedLabel;
 class CMediaListView;
 struct VerifyReport;
@@ -47,6 +48,8 @@ public:
     using MessagePresenter = std::function<void(const QString& text)>;
     // Shows a prepared box in place of exec(); the window reads box.clickedButton() after.
     using BoxPresenter = std::function<void(QMessageBox& box)>;
+    // Runs the copy dialog in place of exec(), for tests.
+    using CopyDialogPresenter = std::function<void(CCopyDialog& dialog)>;
     // Sees every progress report on the reporting thread, after it is queued for the
     // window; the job waits while it runs.
     using ProgressHook = std::function<void(const JobProgress& progress)>;
@@ -73,6 +76,7 @@ public:
     void SetMessagePresenter(MessagePresenter presenter) { m_presenter = std::move(presenter); }
     void SetBoxPresenter(BoxPresenter presenter) { m_boxPresenter = std::move(presenter); }
     void SetProgressHook(ProgressHook hook);
+    void SetCopyDialogPresenter(CopyDialogPresenter presenter) { m_copyPresenter = std::move(presenter); }
 
     // The window layer.
     void ShowMessage(const std::string& text) override;
@@ -98,6 +102,7 @@ public:
     static constexpr const char* kFlaggedBack = "返回";
     static constexpr int kFlaggedShown = 10;  // rows listed in the question; the rest are counted
     static constexpr const char* kStopVerifyText = "停止校验";
+    static constexpr const char* kCopyText = "写入U盘…";
     // Where the chosen working folder is remembered (QSettings, user scope).
     static constexpr const char* kSettingsOrganization = "Reelcrate";
     static constexpr const char* kSettingsApplication = "Reelcrate";
@@ -154,6 +159,10 @@ private:
     void OnVerifyFinished(const VerifyReport& report);
     void StopVerifier();
     void EndVerify();
+    // 写入U盘: the working folder's bundle onto a drive, in a dialog of its own.
+    void OnCopyClicked();
+    // On when the working folder holds a bundle and nothing else runs.
+    void UpdateCopyButton();
     void ChangeWorkDir();
     void RestoreWorkDir();
     void ShowWorkDir();
@@ -166,6 +175,7 @@ private:
     QPushButton* m_pack = nullptr;
     QPushButton* m_changeDir = nullptr;
     QPushButton* m_verify = nullptr;
+    QPushButton* m_copy = nullptr;
     QProgressBar* m_progress = nullptr;
     CElidedLabel* m_status = nullptr;
     CElidedLabel* m_workDir = nullptr;
@@ -175,6 +185,7 @@ private:
     BundleChooser m_bundleChooser;
     MessagePresenter m_presenter;
     BoxPresenter m_boxPresenter;
+    CopyDialogPresenter m_copyPresenter;
 
     // The window thread's view of a build started here.
     bool m_running = false;
