@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +14,8 @@ class CopyButtonTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }  // settings away from the operator's
+
     void onlyWithABundleAndOpensTheDialogOnIt() {
         QTemporaryDir work;
         CPackagerWindow window;
