@@ -53,7 +53,7 @@ private:
     // A dialog on the bundle, with the given drives, whose boxes are recorded (and
     // answered with the button named click, when there is one).
     std::unique_ptr<CCopyDialog> Make(std::vector<RemovableDrive> drives, QString click = {}) {
-        auto dialog = std::make_unique<CCopyDialog>(m_bundle);
+        auto dialog = std::make_unique<CCopyDialog>(m_bundle, m_runner);
         dialog->SetDriveLister([drives]() -> Result<std::vector<RemovableDrive>> { return drives; });
         dialog->SetBoxPresenter([this, click](QMessageBox& box) {
             Shown shown{box.icon(), box.text(), box.informativeText(), {}};
@@ -73,6 +73,7 @@ private:
     static QPushButton* Button(CCopyDialog& dialog, const char* name) { return dialog.findChild<QPushButton*>(name); }
     static QListWidget* Targets(CCopyDialog& dialog) { return dialog.findChild<QListWidget*>("targets"); }
 
+    CJobRunner m_runner;
     std::unique_ptr<CTempFolder> m_source;
     std::string m_bundle, m_bytes;
     std::vector<Shown> m_boxes;
@@ -166,7 +167,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->Copying(), 20000);
         QCOMPARE(m_boxes.size(), std::size_t{1});
         QCOMPARE(m_boxes[0].text, QString::fromUtf8(kCopyCancelled));
-        QVERIFY(dialog->LastResult() && IsCancelled(dialog->LastResult()->error()));
+        QVERIFY(dialog->LastResult() && dialog->LastResult()->outcome == JobOutcome::Cancelled);
         QCOMPARE(ReadAll(stick.Path("TavroUpdate.zip")), std::string("earlier"));
         QCOMPARE(QDir(QString::fromStdString(stick.Path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }

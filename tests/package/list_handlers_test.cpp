@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "dialog/packager_dlg.h"
+#include "support/pack_driver.h"
+#include "support/gate.h"
 #include "support/recording_window.h"
 #include "support/temp_folder.h"
 
@@ -24,7 +25,7 @@ Rows RowsOf(const CMediaList& list) {
 class ListHandlers : public ::testing::Test {
 protected:
     CRecordingWindow window;
-    CPackagerDlg dlg{window};
+    CPackDriver dlg{window};
 };
 
 TEST_F(ListHandlers, AddVideoNamesRowsByCountAndFileNameExtension) {
@@ -37,8 +38,8 @@ TEST_F(ListHandlers, AddVideoNamesRowsByCountAndFileNameExtension) {
                                              {"TavroVideo2.avi", "/media/x..avi"},
                                              {"TavroVideo3.wmv", "/m/trail.wmv."},
                                              {"TavroVideo4.mp4", "/m/intro.mp4"}}));
-    EXPECT_EQ(window.Filters(), (std::vector<std::string>{CPackagerDlg::kVideoFilter,
-                                                          CPackagerDlg::kVideoFilter}));
+    EXPECT_EQ(window.Filters(), (std::vector<std::string>{kVideoFilter,
+                                                          kVideoFilter}));
     EXPECT_TRUE(window.Messages().empty());
     EXPECT_EQ(dlg.PictureList().GetItemCount(), 0);
 }
@@ -48,7 +49,7 @@ TEST_F(ListHandlers, AddPictureUsesItsOwnFilterAndFormat) {
     dlg.OnAddPicture();
     EXPECT_EQ(RowsOf(dlg.PictureList()),
               (Rows{{"TavroPicture0.PNG", "/p/Logo.PNG"}, {"TavroPicture1.jpg", "/p/a.jpg"}}));
-    EXPECT_EQ(window.Filters(), std::vector<std::string>{CPackagerDlg::kPictureFilter});
+    EXPECT_EQ(window.Filters(), std::vector<std::string>{kPictureFilter});
     EXPECT_EQ(dlg.VideoList().GetItemCount(), 0);
 }
 
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ListHandlersPack, DeleteThenAddPacksWithUniqueEntries) {
     CTempFolder scratch;
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     ASSERT_TRUE(dlg.SetWorkDir(scratch.Path()));
     dlg.AddVideoFiles({scratch.Write("a.mp4", "aaa"), scratch.Write("b.mp4", "bbbb"),
                        scratch.Write("c.mp4", "ccccc")});
@@ -174,7 +175,7 @@ TEST_F(ListHandlers, DeleteAllEmptiesOnlyItsListAndIsSilentWhenEmpty) {
 
 struct BusyCase {
     const char* name;
-    std::function<void(CPackagerDlg&)> press;
+    std::function<void(CPackDriver&)> press;
 };
 void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
 
@@ -182,14 +183,19 @@ class BusyRefusal : public ::testing::TestWithParam<BusyCase> {};
 
 TEST_P(BusyRefusal, EveryHandlerRefusesWhileBuilding) {
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     dlg.AddVideoFiles({"/v/a.mp4", "/v/b.mp4"});
     dlg.AddPictureFiles({"/p/a.jpg"});
     dlg.VideoList().SetItemSelected(0, true);
     dlg.PictureList().SetItemSelected(0, true);
     window.ScriptChoice({"/v/c.mp4"});
-    dlg.SetBusy(1);
+    // A build under way: a job on the runner that waits until the test lets it go.
+    CGate gate;
+    CQuietObserver quiet;
+    ASSERT_TRUE(dlg.Runner().Start([&gate](CJobContext&) { gate.Hold(); return JobResult{}; }, quiet));
     GetParam().press(dlg);
+    gate.Open();
+    dlg.WaitForJob();
     EXPECT_EQ(window.Messages(), std::vector<std::string>{"正在生成媒体包，请等待......"});
     EXPECT_TRUE(window.Filters().empty());  // no file dialog opened
     EXPECT_EQ(dlg.VideoList().GetItemCount(), 2);
@@ -198,19 +204,19 @@ TEST_P(BusyRefusal, EveryHandlerRefusesWhileBuilding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Handlers, BusyRefusal,
-    ::testing::Values(BusyCase{"AddVideo", [](CPackagerDlg& d) { d.OnAddVideo(); }},
-                      BusyCase{"DeleteVideo", [](CPackagerDlg& d) { d.OnDeleteVideo(); }},
-                      BusyCase{"DeleteAllVideos", [](CPackagerDlg& d) { d.OnDeleteAllVideos(); }},
-                      BusyCase{"AddPicture", [](CPackagerDlg& d) { d.OnAddPicture(); }},
-                      BusyCase{"DeletePicture", [](CPackagerDlg& d) { d.OnDeletePicture(); }},
-                      BusyCase{"DeleteAllPictures", [](CPackagerDlg& d) { d.OnDeleteAllPictures(); }},
-                      BusyCase{"DroppedVideos", [](CPackagerDlg& d) { d.AddVideoFiles({"/v/d.mp4"}); }},
-                      BusyCase{"DroppedPictures", [](CPackagerDlg& d) { d.AddPictureFiles({"/p/d.png"}); }}),
+    ::testing::Values(BusyCase{"AddVideo", [](CPackDriver& d) { d.OnAddVideo(); }},
+                      BusyCase{"DeleteVideo", [](CPackDriver& d) { d.OnDeleteVideo(); }},
+                      BusyCase{"DeleteAllVideos", [](CPackDriver& d) { d.OnDeleteAllVideos(); }},
+                      BusyCase{"AddPicture", [](CPackDriver& d) { d.OnAddPicture(); }},
+                      BusyCase{"DeletePicture", [](CPackDriver& d) { d.OnDeletePicture(); }},
+                      BusyCase{"DeleteAllPictures", [](CPackDriver& d) { d.OnDeleteAllPictures(); }},
+                      BusyCase{"DroppedVideos", [](CPackDriver& d) { d.AddVideoFiles({"/v/d.mp4"}); }},
+                      BusyCase{"DroppedPictures", [](CPackDriver& d) { d.AddPictureFiles({"/p/d.png"}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WorkDir, StartsAsCurrentDirectoryPlusSlashAndRefusesTooLongFolders) {
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     std::string cwd = std::filesystem::current_path().string();
     EXPECT_EQ(dlg.WorkDir(), cwd + '/');
 
@@ -232,19 +238,11 @@ TEST(WorkDir, CurrentDirectoryTooLongIsNotCutAndStagingRefuses) {
     std::filesystem::create_directories(deep);
     std::filesystem::current_path(deep);  // put back by the scratch folder
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     EXPECT_EQ(dlg.WorkDir(), "");
     dlg.AddVideoFiles({scratch.Write("a.mp4", "a")});
     EXPECT_EQ(dlg.StageMedia(), 0);
     EXPECT_EQ(window.Messages(), std::vector<std::string>{"没有可用的工作文件夹，无法生成媒体包"});
-}
-
-TEST(Progress, ReachesTheWindowAndIsKept) {
-    CRecordingWindow window;
-    CPackagerDlg dlg(window);
-    for (int pos : {1, 20, 0}) dlg.SetProgress(pos);
-    EXPECT_EQ(window.Progress(), (std::vector<int>{1, 20, 0}));
-    EXPECT_EQ(dlg.GetProgress(), 0);
 }
 
 }  // namespace

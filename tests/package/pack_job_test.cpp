@@ -10,7 +10,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "dialog/packager_dlg.h"
+#include "support/pack_driver.h"
+#include "job/outcome_texts.h"
 #include "job/pack_job.h"
 #include "models/device_model.h"
 #include "support/gate.h"
@@ -81,7 +82,7 @@ protected:
     CTempFolder scratch;
     fs::path work;
     GatedWindow window;
-    CPackagerDlg dlg{window};
+    CPackDriver dlg{window};
 };
 
 struct ListShape {
@@ -118,8 +119,8 @@ TEST_P(PackJobShapes, SucceedsWithProgressAndLeavesOnlyTheBundle) {
     EXPECT_EQ(EntryNames(work / "TavroUpdate.zip"), bundle);
     const JobResult result = dlg.LastResult();
     EXPECT_EQ(result.outcome, JobOutcome::Succeeded);
-    EXPECT_EQ(result.bundlePath, (work / "TavroUpdate.zip").string());
-    EXPECT_EQ(result.bundleSize, fs::file_size(work / "TavroUpdate.zip"));
+    EXPECT_EQ(result.outputPath, (work / "TavroUpdate.zip").string());
+    EXPECT_EQ(result.outputSize, fs::file_size(work / "TavroUpdate.zip"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PackJobShapes, ::testing::Values(ListShape{2, 1}, ListShape{1, 0}, ListShape{0, 3}),
@@ -260,11 +261,10 @@ TEST_P(MediaEntryTimes, AreTheBuildsTimeNeverTheSources) {
     snapshot.workDir = work.string() + "/";
     snapshot.models.assign(kDeviceModels.begin(), kDeviceModels.end());
     snapshot.epoch = GetParam().epoch;
-    CRecordingWindow messages;
     const std::time_t start = std::time(nullptr);
-    const JobResult result = CPackJob(snapshot, messages, nullptr).Run();
+    const JobResult result = CPackJob(snapshot, nullptr).Run();
     const std::time_t end = std::time(nullptr);
-    ASSERT_EQ(result.outcome, JobOutcome::Succeeded) << result.reason;
+    ASSERT_EQ(result.outcome, JobOutcome::Succeeded) << result.failure.message;
 
     const bool utc = snapshot.epoch.has_value();
     const unsigned long from = DosStamp(utc ? *snapshot.epoch : start, utc);
@@ -303,12 +303,11 @@ TEST_F(PackJob, SourceChangedBetweenItsTwoReadsFailsTheBuild) {
         WriteAll(source, "replaced bytes");
         return std::time_t{1700000000};
     };
-    CRecordingWindow messages;
-    CPackJob job(snapshot, messages, nullptr);
+    CPackJob job(snapshot, nullptr);
     const JobResult result = job.Run();
     EXPECT_EQ(result.outcome, JobOutcome::Failed);
-    EXPECT_EQ(result.path, source);
-    EXPECT_EQ(messages.Messages(), (Texts{"文件在打包过程中被修改，请重新打包：" + source, kFailed}));
+    EXPECT_EQ(result.failure.path, source);
+    EXPECT_EQ(PackOutcomeTexts(result), (Texts{"文件在打包过程中被修改，请重新打包：" + source, kFailed}));
     EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
     EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
 }
@@ -332,13 +331,12 @@ TEST_F(PackJob, CheckedBundleReplacesTheEarlierOneOnlyWhenSound) {
             bytes[bytes.size() / 6] = static_cast<char>(bytes[bytes.size() / 6] ^ 0x20);
             WriteAll(bundle, bytes);
         };
-        CRecordingWindow messages;
-        CPackJob job(snapshot, messages, nullptr);
+        CPackJob job(snapshot, nullptr);
         const JobResult result = job.Run();
         EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
         if (damage) {
             EXPECT_EQ(result.outcome, JobOutcome::Failed);
-            const auto shown = messages.Messages();
+            const auto shown = PackOutcomeTexts(result);
             ASSERT_GE(shown.size(), 3u);
             EXPECT_NE(shown[0].find("dqk1800s2.0a"), std::string::npos) << shown[0];
             EXPECT_EQ(shown[shown.size() - 2].rfind("媒体包校验未通过：", 0), 0u) << shown[shown.size() - 2];
@@ -346,7 +344,7 @@ TEST_F(PackJob, CheckedBundleReplacesTheEarlierOneOnlyWhenSound) {
             EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
         } else {
             EXPECT_EQ(result.outcome, JobOutcome::Succeeded);
-            EXPECT_TRUE(messages.Messages().empty());
+            EXPECT_EQ(PackOutcomeTexts(result), Texts{kSucceeded});
             EXPECT_NE(ReadAll(work / "TavroUpdate.zip"), "earlier");
         }
     }
@@ -370,14 +368,19 @@ TEST_F(PackJob, TwoRowsWithOneGeneratedNameStopBeforeAnythingIsPacked) {
 }
 
 TEST_F(PackJob, PackPressedWhileAJobRunsIsRefused) {
+    window.Release();
     dlg.AddPictureFiles({Source("p.gif", "gif")});
+    CGate held;
+    dlg.SetProgressHook([&held](const JobProgress& p) {
+        if (p.step == kStepBundle) held.Hold();
+    });
     dlg.OnPack();
-    window.WaitUntilHeld();  // the job sits at its success message, still busy
+    held.WaitUntilHeld();  // the job sits in its last step, still busy
     EXPECT_TRUE(dlg.IsBusy());
     dlg.OnPack();
-    window.Release();
+    held.Open();
     dlg.WaitForJob();
-    EXPECT_EQ(window.Messages(), (Texts{kSucceeded, CPackagerDlg::kBusyMessage}));
+    EXPECT_EQ(window.Messages(), (Texts{kBusyMessage, kSucceeded}));
     EXPECT_FALSE(dlg.IsBusy());
     // The finished worker is collected and a new job runs.
     window.Clear();
@@ -386,6 +389,5 @@ TEST_F(PackJob, PackPressedWhileAJobRunsIsRefused) {
     EXPECT_TRUE(dlg.JobSucceeded());
 }
 
-TEST(PackThreadProc, WithoutADialogEndsWithMinusOne) { EXPECT_EQ(CPackagerDlg::PackThreadProc(nullptr), -1); }
 
 }  // namespace

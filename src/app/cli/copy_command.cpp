@@ -1,19 +1,17 @@
 #include "copy_command.h"
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
-#include "console_window.h"
-#include "copy/copy_bundle.h"
+#include "console_progress.h"
+#include "copy/copy_job.h"
 #include "copy/copy_texts.h"
 #include "copy/removable_drives.h"
-#include "copy/size_text.h"
-#include "failure_text.h"
+#include "job/job_runner.h"
+#include "job/outcome_texts.h"
 #include "models/device_model.h"
-#include "pack_command.h"
 #include "signal_cancel.h"
 
 namespace {
@@ -26,23 +24,23 @@ struct CopyArgs {
     bool help = false;
 };
 
-int UsageError(const std::string& what) {
-    std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), UsageText());
-    return 2;
-}
-
-int Parse(int argc, char** argv, CopyArgs& args) {
+// 0 parsed, else the exit status of a usage error.
+int Parse(int argc, char** argv, CopyArgs& args, const std::string& usage) {
+    auto usageError = [&usage](const std::string& what) {
+        std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), usage.c_str());
+        return 2;
+    };
     bool options = true, named = false;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
         if (options && word == "--") {
             options = false;
         } else if (options && word == "--to") {
-            if (i + 1 >= argc || !*argv[i + 1]) return UsageError("--to needs a folder");
+            if (i + 1 >= argc || !*argv[i + 1]) return usageError("--to needs a folder");
             args.folder = argv[++i];
         } else if (options && word.rfind("--to=", 0) == 0) {
             args.folder = word.substr(5);
-            if (args.folder.empty()) return UsageError("--to needs a folder");
+            if (args.folder.empty()) return usageError("--to needs a folder");
         } else if (options && word == "--eject") {
             args.eject = true;
         } else if (options && (word == "--quiet" || word == "-q")) {
@@ -50,11 +48,11 @@ int Parse(int argc, char** argv, CopyArgs& args) {
         } else if (options && (word == "--help" || word == "-h")) {
             args.help = true;
         } else if (options && word.size() > 1 && word[0] == '-') {
-            return UsageError("unknown option " + word);
+            return usageError("unknown option " + word);
         } else if (named) {
-            return UsageError("copy takes one bundle: " + word);
+            return usageError("copy takes one bundle: " + word);
         } else {
-            if (word.empty()) return UsageError("copy needs a bundle file");
+            if (word.empty()) return usageError("copy needs a bundle file");
             args.bundle = word;
             named = true;
         }
@@ -83,23 +81,19 @@ int PickDrive(std::string& folder) {
     return 0;
 }
 
-std::string Rate(std::uint64_t bytes, double seconds) {
-    return seconds > 0 ? HumanSize(static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)) + "/s" : "-";
-}
-
 }  // namespace
 
-int RunCopyCommand(int argc, char** argv) {
+int RunCopyCommand(int argc, char** argv, const std::string& usage) {
     CopyArgs args;
-    if (int status = Parse(argc, argv, args)) return status;
+    if (int status = Parse(argc, argv, args, usage)) return status;
     if (args.help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
     // Before any thread starts: the signals become a cancel request.
     CSignalCancel signals;
-    std::atomic<bool> cancel{false};
-    signals.OnSignal([&cancel] { cancel = true; });
+    CJobRunner runner;
+    // The handler goes before the runner does.
     struct HandlerReset {
         CSignalCancel& signals;
         ~HandlerReset() { signals.OnSignal({}); }
@@ -107,38 +101,45 @@ int RunCopyCommand(int argc, char** argv) {
 
     if (args.folder.empty())
         if (int status = PickDrive(args.folder)) return status;
+    if (signals.Caught()) return 128 + signals.Caught();
 
-    CConsoleWindow window(!args.quiet && ::isatty(STDERR_FILENO));
-    const auto copied = CopyBundle({args.bundle, args.folder, {}}, cancel,
-                                   [&window](const JobProgress& progress) { window.ReportProgress(progress); });
-    window.SetProgressPos(0);
-    if (!copied) {
-        if (IsCancelled(copied.error())) {
-            window.ShowMessage(kCopyCancelled);
-            return 128 + (signals.Caught() ? signals.Caught() : SIGINT);
-        }
-        window.ShowMessage(FailureText(copied.error()));
+    CConsoleProgress console(!args.quiet && ::isatty(STDERR_FILENO));
+    const CopyRequest request{args.bundle, args.folder, {}};
+    signals.OnSignal([&runner] { runner.Cancel(); });
+    if (!runner.Start([request](CJobContext& job) { return RunCopyJob(request, job); }, console)) {
+        console.Tell(kWriteFailed);
         return 1;
     }
-    window.ShowMessage(VerifiedText(*copied));
-    window.ShowMessage("写入 " + Rate(copied->size, copied->writeSeconds) + "，读回 " +
-                       Rate(copied->size, copied->readSeconds));
-    std::printf("%s\n", copied->path.c_str());
+    // A signal taken while the job was being started reaches it now.
+    if (signals.Caught()) runner.Cancel();
+    runner.Wait();
+    const JobResult result = console.Result();
+    if (result.outcome == JobOutcome::Cancelled) {
+        console.Tell(kCopyCancelled);
+        return 128 + (signals.Caught() ? signals.Caught() : SIGINT);
+    }
+    if (result.outcome != JobOutcome::Succeeded) {
+        console.Tell(FailureText(result.failure));
+        return 1;
+    }
+    for (const auto& message : result.messages) console.Tell(message);
+    if (result.details.size() > 1) console.Tell(result.details[1]);  // the rates
+    std::printf("%s\n", result.outputPath.c_str());
     std::fflush(stdout);
 
     if (args.eject) {
         const auto drives = ListRemovableDrives();
-        const auto drive = drives ? DriveHolding(*drives, copied->path) : std::nullopt;
+        const auto drive = drives ? DriveHolding(*drives, result.outputPath) : std::nullopt;
         if (!drive) {
-            window.ShowMessage(std::string(kPowerOffFailed) + "：" + copied->path + " 不在可移动磁盘上");
+            console.Tell(std::string(kPowerOffFailed) + "：" + result.outputPath + " 不在可移动磁盘上");
             return 1;
         }
         const auto ejected = EjectDrive(*drive);
         if (!ejected) {
-            window.ShowMessage(FailureText(ejected.error()));
+            console.Tell(FailureText(ejected.error()));
             return 1;
         }
-        window.ShowMessage(*ejected);
+        console.Tell(*ejected);
     }
     return 0;
 }

@@ -5,17 +5,16 @@
 
 #include "copy/copy_texts.h"
 #include "copy/removable_drives.h"
-#include "failure_text.h"
-#include "pack_command.h"
+#include "job/outcome_texts.h"
 
-int RunDrivesCommand(int argc, char** argv) {
+int RunDrivesCommand(int argc, char** argv, const std::string& usage) {
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
-            std::fputs(UsageText(), stdout);
+            std::fputs(usage.c_str(), stdout);
             return 0;
         }
-        std::fprintf(stderr, "reelcrate: drives takes no arguments: %s\n%s", word.c_str(), UsageText());
+        std::fprintf(stderr, "reelcrate: drives takes no arguments: %s\n%s", word.c_str(), usage.c_str());
         return 2;
     }
     const auto drives = ListRemovableDrives();

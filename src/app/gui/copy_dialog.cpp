@@ -1,7 +1,5 @@
 #include "copy_dialog.h"
 
-#include <system_error>
-
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -15,7 +13,8 @@
 
 #include "copy/copy_texts.h"
 #include "copy/size_text.h"
-#include "failure_text.h"
+#include "copy/copy_job.h"
+#include "job/outcome_texts.h"
 #include "message_box.h"
 #include "status_line.h"
 
@@ -33,8 +32,8 @@ QString DriveText(const RemovableDrive& drive) {
 
 }  // namespace
 
-CCopyDialog::CCopyDialog(std::string bundle, QWidget* parent)
-    : QDialog(parent), m_bundle(std::move(bundle)), m_lister(ListRemovableDrives), m_ejector(EjectDrive) {
+CCopyDialog::CCopyDialog(std::string bundle, CJobRunner& runner, QWidget* parent)
+    : QDialog(parent), m_bundle(std::move(bundle)), m_runner(runner), m_lister(ListRemovableDrives), m_ejector(EjectDrive) {
     setWindowTitle(QString::fromUtf8(kTitle));
     auto* layout = new QVBoxLayout(this);
     auto* source = new QLabel(QString::fromUtf8("媒体包：") + FromBytes(m_bundle), this);
@@ -90,8 +89,11 @@ CCopyDialog::CCopyDialog(std::string bundle, QWidget* parent)
 }
 
 CCopyDialog::~CCopyDialog() {
-    m_cancelFlag = true;
-    if (m_worker.joinable()) m_worker.join();
+    // The job reports to this object: it ends before the object does.
+    if (m_copying) {
+        m_runner.Cancel();
+        m_runner.Wait();
+    }
 }
 
 void CCopyDialog::showEvent(QShowEvent* event) {
@@ -134,7 +136,6 @@ void CCopyDialog::UpdateButtons() {
 void CCopyDialog::StartCopy() {
     const int row = m_targets->currentRow();
     if (m_copying || row < 0) return;
-    if (m_worker.joinable()) m_worker.join();  // the last copy's thread, which has ended
     std::string folder;
     m_target.reset();
     if (row < static_cast<int>(m_drives.size())) {
@@ -143,30 +144,39 @@ void CCopyDialog::StartCopy() {
     } else {
         folder = ToBytes(m_folder);
     }
-    m_copying = true;
-    m_cancelFlag = false;
+    const CopyRequest request{m_bundle, folder, m_afterWrite};
     m_last.reset();
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_progressQueued = false;
+    }
+    if (!m_runner.Start([request](CJobContext& job) { return RunCopyJob(request, job); }, *this)) {
+        JobResult refused;
+        refused.outcome = JobOutcome::Refused;
+        refused.failure = Failure{kStepWriteCopy, folder, kCopyBusy, 0};
+        m_last = refused;
+        PresentOutcome(refused, std::nullopt);
+        return;
+    }
+    m_copying = true;
+    m_cancelling = false;
     m_progress->setValue(0);
     m_progress->setVisible(true);
     m_status->clear();
     m_clock.start();
     UpdateButtons();
-    CopyRequest request{m_bundle, folder, m_afterWrite};
-    try {
-    m_worker = std::thread([this, request = std::move(request)] {
-        auto result = CopyBundle(request, m_cancelFlag, [this](const JobProgress& progress) {
-            std::lock_guard lock(m_progressMutex);
-            m_latest = progress;
-            if (m_progressQueued) return;
-            m_progressQueued = true;
-            QMetaObject::invokeMethod(this, [this] { ApplyProgress(); }, Qt::QueuedConnection);
-        });
-        QMetaObject::invokeMethod(this, [this, result = std::move(result)]() mutable { OnFinished(std::move(result)); },
-                                  Qt::QueuedConnection);
-    });
-    } catch (const std::system_error& error) {
-        OnFinished(Failure{kStepWriteCopy, folder, kWriteFailed, error.code().value()});
-    }
+}
+
+void CCopyDialog::JobProgressed(const JobProgress& progress) {
+    std::lock_guard lock(m_progressMutex);
+    m_latest = progress;
+    if (m_progressQueued) return;
+    m_progressQueued = true;
+    QMetaObject::invokeMethod(this, [this] { ApplyProgress(); }, Qt::QueuedConnection);
+}
+
+void CCopyDialog::JobFinished(const JobResult& result) {
+    QMetaObject::invokeMethod(this, [this, result] { OnFinished(result); }, Qt::QueuedConnection);
 }
 
 void CCopyDialog::ApplyProgress() {
@@ -176,7 +186,7 @@ void CCopyDialog::ApplyProgress() {
         progress = m_latest;
         m_progressQueued = false;
     }
-    if (!m_copying || m_cancelFlag) return;
+    if (!m_copying || m_cancelling) return;
     m_progress->setValue(progress.percent);
     m_status->setText(StatusText(progress, static_cast<double>(m_clock.elapsed()) / 1000.0));
 }
@@ -184,19 +194,21 @@ void CCopyDialog::ApplyProgress() {
 void CCopyDialog::reject() {
     if (!m_copying) return QDialog::reject();
     // Cancel; the outcome box follows when the copy has cleaned up.
-    m_cancelFlag = true;
+    m_cancelling = true;
+    m_runner.Cancel();
     m_cancel->setEnabled(false);
     m_status->setText(QString::fromUtf8("正在取消……"));
 }
 
-void CCopyDialog::OnFinished(Result<CopyOutcome> result) {
+void CCopyDialog::OnFinished(const JobResult& result) {
+    if (!m_copying) return;
     m_copying = false;
     m_cancel->setEnabled(true);
     m_progress->setVisible(false);
     m_status->clear();
     UpdateButtons();
-    m_last = std::move(result);
-    PresentOutcome(*m_last, m_target);
+    m_last = result;
+    PresentOutcome(result, m_target);
 }
 
 void CCopyDialog::RunBox(QMessageBox& box) {
@@ -205,33 +217,37 @@ void CCopyDialog::RunBox(QMessageBox& box) {
     else box.exec();
 }
 
-void CCopyDialog::PresentOutcome(const Result<CopyOutcome>& result, const std::optional<RemovableDrive>& drive) {
+void CCopyDialog::PresentOutcome(const JobResult& result, const std::optional<RemovableDrive>& drive) {
     QMessageBox box(this);
     box.setWindowTitle(QString::fromUtf8(kTitle));
     box.setTextFormat(Qt::PlainText);
     QAbstractButton* eject = nullptr;
-    if (result) {
+    if (result.outcome == JobOutcome::Succeeded) {
         box.setIcon(QMessageBox::Information);
         box.setText(QString::fromUtf8(kVerifiedText));
         QStringList details;
-        details << QString::fromUtf8("位置：") + FromBytes(result->path)
-                << QString::fromUtf8("大小：") + SizeText(result->size)
-                << QString::fromUtf8("SHA-256：") + QString::fromStdString(result->sha256.substr(0, 16)) +
-                       QString::fromUtf8("…");
+        details << QString::fromUtf8("位置：") + FromBytes(result.outputPath)
+                << QString::fromUtf8("大小：") + SizeText(result.outputSize);
+        // The digest's first digits: enough to compare by eye with a published sum.
+        for (const auto& line : result.details)
+            if (line.rfind(kShaDetailLead, 0) == 0)
+                details << QString::fromUtf8(kShaDetailLead) +
+                               QString::fromStdString(line.substr(std::string(kShaDetailLead).size(), 16)) +
+                               QString::fromUtf8("…");
         SetPlainInformativeText(box, details.join('\n'));
         if (drive) {
             eject = box.addButton(QString::fromUtf8(kEjectText), QMessageBox::ActionRole);
             eject->setObjectName("eject");
         }
         box.addButton(QMessageBox::Ok);
-    } else if (IsCancelled(result.error())) {
+    } else if (result.outcome == JobOutcome::Cancelled) {
         box.setIcon(QMessageBox::Information);
         box.setText(QString::fromUtf8(kCopyCancelled));
         box.addButton(QMessageBox::Ok);
     } else {
         box.setIcon(QMessageBox::Warning);
         box.setText(QString::fromUtf8(kFailedText));
-        SetPlainInformativeText(box, FromBytes(FailureText(result.error())) + '\n' + QString::fromUtf8(kEarlierKept));
+        SetPlainInformativeText(box, FromBytes(FailureText(result.failure)) + '\n' + QString::fromUtf8(kEarlierKept));
         box.addButton(QMessageBox::Ok);
     }
     RunBox(box);

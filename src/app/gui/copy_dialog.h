@@ -1,19 +1,17 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
 
-#include "copy/copy_bundle.h"
 #include "copy/removable_drives.h"
+#include "job/job_runner.h"
 #include "result.h"
 
 class QLabel;
@@ -25,9 +23,9 @@ class QPushButton;
 // "写入U盘": picks a removable drive (or any folder), copies the bundle there, reads it
 // back and checks it, with the progress and its status line and a cancel button; then
 // one box with the outcome: the copy's path, size and SHA-256 prefix with 安全移除 for
-// a drive, or the fault with its reason. The copy runs on a thread of its own; this
-// thread never waits for it.
-class CCopyDialog : public QDialog {
+// a drive, or the fault with its reason. The copy is a job of the window's runner, so
+// it never runs beside a build; this thread never waits for it.
+class CCopyDialog : public QDialog, public IJobObserver {
     Q_OBJECT
 public:
     using DriveLister = std::function<Result<std::vector<RemovableDrive>>()>;
@@ -35,7 +33,7 @@ public:
     using BoxPresenter = std::function<void(QMessageBox& box)>;
     using Ejector = std::function<Result<std::string>(const RemovableDrive& drive)>;
 
-    explicit CCopyDialog(std::string bundle, QWidget* parent = nullptr);
+    CCopyDialog(std::string bundle, CJobRunner& runner, QWidget* parent = nullptr);
     ~CCopyDialog() override;
 
     // Replace the system's parts, for tests: the drive list, the folder dialog, the
@@ -50,7 +48,11 @@ public:
     void RefreshDrives();
     bool Copying() const { return m_copying; }
     // How the last copy ended, once it has.
-    const std::optional<Result<CopyOutcome>>& LastResult() const { return m_last; }
+    const std::optional<JobResult>& LastResult() const { return m_last; }
+
+    // The runner's observer: both come on the worker thread and are queued here.
+    void JobProgressed(const JobProgress& progress) override;
+    void JobFinished(const JobResult& result) override;
 
     static constexpr const char* kTitle = "写入U盘";
     static constexpr const char* kStartText = "写入";
@@ -72,13 +74,14 @@ private:
     void ChooseFolder();
     void StartCopy();
     void ApplyProgress();
-    void OnFinished(Result<CopyOutcome> result);
-    void PresentOutcome(const Result<CopyOutcome>& result, const std::optional<RemovableDrive>& drive);
+    void OnFinished(const JobResult& result);
+    void PresentOutcome(const JobResult& result, const std::optional<RemovableDrive>& drive);
     void Eject(const RemovableDrive& drive);
     void RunBox(QMessageBox& box);
     void UpdateButtons();
 
     std::string m_bundle;
+    CJobRunner& m_runner;
     std::vector<RemovableDrive> m_drives;
     QString m_folder;  // a folder the operator chose, listed after the drives
     QListWidget* m_targets = nullptr;
@@ -99,10 +102,9 @@ private:
 
     bool m_copying = false;
     std::optional<RemovableDrive> m_target;  // the drive being written, when it is one
-    std::optional<Result<CopyOutcome>> m_last;
+    std::optional<JobResult> m_last;
     QElapsedTimer m_clock;
-    std::atomic<bool> m_cancelFlag{false};
-    std::thread m_worker;
+    bool m_cancelling = false;
     // The newest report; one queued call at a time carries it over.
     std::mutex m_progressMutex;
     JobProgress m_latest;

@@ -79,7 +79,7 @@ Result<int> CreateTemporary(int folder, const std::string& folderPath, std::stri
         name = std::string(".") + kBundleName + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) return fd;
-        if (errno != EEXIST || attempt >= 100) return FailureFromErrno(kStepWriteCopy, folderPath + "/" + name, kWriteFailed);
+        if (errno != EEXIST || attempt >= 100) return FailureFromErrno(kStepWriteCopy, folderPath + "/" + name, AtPath(kWriteFailed, folderPath + "/" + name));
     }
 }
 
@@ -90,8 +90,8 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     CFd source(::open(request.bundle.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStat {};
     if (source.Get() < 0 || ::fstat(source.Get(), &sourceStat) != 0)
-        return FailureFromErrno(kStepCheckTarget, request.bundle, kSourceUnusable);
-    if (!S_ISREG(sourceStat.st_mode)) return Failure{kStepCheckTarget, request.bundle, kSourceNotFile, EINVAL};
+        return FailureFromErrno(kStepCheckTarget, request.bundle, AtPath(kSourceUnusable, request.bundle));
+    if (!S_ISREG(sourceStat.st_mode)) return Failure{kStepCheckTarget, request.bundle, AtPath(kSourceNotFile, request.bundle), EINVAL};
     const std::uint64_t size = static_cast<std::uint64_t>(sourceStat.st_size);
 
     auto target = CheckTarget(request.folder, size);
@@ -100,11 +100,11 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     struct stat existing {};
     if (::stat(finalPath.c_str(), &existing) == 0 && existing.st_dev == sourceStat.st_dev &&
         existing.st_ino == sourceStat.st_ino)
-        return Failure{kStepCheckTarget, finalPath, kTargetIsSource, 0};
+        return Failure{kStepCheckTarget, finalPath, AtPath(kTargetIsSource, finalPath), 0};
     if (cancel) return Cancelled(finalPath);
 
     CFd folder(::open(target->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0) return FailureFromErrno(kStepCheckTarget, target->folder, kTargetUnusable);
+    if (folder.Get() < 0) return FailureFromErrno(kStepCheckTarget, target->folder, AtPath(kTargetUnusable, target->folder));
     std::string tempName;
     auto created = CreateTemporary(folder.Get(), target->folder, tempName);
     if (!created) return std::move(created).error();
@@ -134,11 +134,11 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     for (;;) {
         if (cancel) return Cancelled(finalPath);
         const ssize_t got = ReadFully(source.Get(), buffer.get(), kChunk);
-        if (got < 0) return FailureFromErrno(kStepWriteCopy, request.bundle, kSourceUnusable);
+        if (got < 0) return FailureFromErrno(kStepWriteCopy, request.bundle, AtPath(kSourceUnusable, request.bundle));
         if (got == 0) break;
         sourceSha.Update(buffer.get(), static_cast<std::size_t>(got));
         if (!WriteFully(copy.Get(), buffer.get(), static_cast<std::size_t>(got)))
-            return FailureFromErrno(kStepWriteCopy, tempPath, kWriteFailed);
+            return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(kWriteFailed, tempPath));
         written += static_cast<std::uint64_t>(got);
         // Start writing back the window just filled; wait for the one before it.
         if (rangeSync && written - pushed >= 2 * kWindow) {
@@ -147,7 +147,7 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
                                   SYNC_FILE_RANGE_WRITE) != 0 ||
                 ::sync_file_range(copy.Get(), static_cast<off_t>(start), static_cast<off_t>(length),
                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
-                if (!RangeSyncUnsupported(errno)) return FailureFromErrno(kStepWriteCopy, tempPath, kWriteFailed);
+                if (!RangeSyncUnsupported(errno)) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(kWriteFailed, tempPath));
                 rangeSync = false;
             } else {
                 ::posix_fadvise(copy.Get(), static_cast<off_t>(start), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
@@ -156,11 +156,11 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
         }
         tell(kStepWriteCopy, rangeSync ? pushed : written);
     }
-    if (written != size) return Failure{kStepWriteCopy, request.bundle, kSourceUnusable, EIO};
-    if (::fsync(copy.Get()) != 0) return FailureFromErrno(kStepWriteCopy, tempPath, kWriteFailed);
+    if (written != size) return Failure{kStepWriteCopy, request.bundle, AtPath(kSourceUnusable, request.bundle), EIO};
+    if (::fsync(copy.Get()) != 0) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(kWriteFailed, tempPath));
     // The next read must come from the medium, not from the pages just written.
     ::posix_fadvise(copy.Get(), 0, 0, POSIX_FADV_DONTNEED);
-    if (!copy.Close()) return FailureFromErrno(kStepWriteCopy, tempPath, kWriteFailed);
+    if (!copy.Close()) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(kWriteFailed, tempPath));
     const std::string sourceDigest = sourceSha.FinalHex();
     CopyOutcome outcome;
     outcome.writeSeconds = SecondsSince(writeStart);
@@ -172,8 +172,8 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     CFd back(::openat(folder.Get(), tempName.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat backStat {};
     if (back.Get() < 0 || ::fstat(back.Get(), &backStat) != 0)
-        return FailureFromErrno(kStepReadBack, tempPath, kReadBackFailed);
-    if (static_cast<std::uint64_t>(backStat.st_size) != size) return Failure{kStepReadBack, tempPath, kReadBackLength, 0};
+        return FailureFromErrno(kStepReadBack, tempPath, AtPath(kReadBackFailed, tempPath));
+    if (static_cast<std::uint64_t>(backStat.st_size) != size) return Failure{kStepReadBack, tempPath, AtPath(kReadBackLength, tempPath), 0};
     ::posix_fadvise(back.Get(), 0, 0, POSIX_FADV_DONTNEED);
     ::posix_fadvise(back.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     CSha256 copySha;
@@ -181,15 +181,15 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     for (;;) {
         if (cancel) return Cancelled(finalPath);
         const ssize_t got = ReadFully(back.Get(), buffer.get(), kChunk);
-        if (got < 0) return FailureFromErrno(kStepReadBack, tempPath, kReadBackFailed);
+        if (got < 0) return FailureFromErrno(kStepReadBack, tempPath, AtPath(kReadBackFailed, tempPath));
         if (got == 0) break;
         copySha.Update(buffer.get(), static_cast<std::size_t>(got));
         readBack += static_cast<std::uint64_t>(got);
         tell(kStepReadBack, size + std::min(readBack, size));
     }
     outcome.readSeconds = SecondsSince(readStart);
-    if (readBack != size) return Failure{kStepReadBack, tempPath, kReadBackLength, 0};
-    if (copySha.FinalHex() != sourceDigest) return Failure{kStepReadBack, tempPath, kReadBackDigest, 0};
+    if (readBack != size) return Failure{kStepReadBack, tempPath, AtPath(kReadBackLength, tempPath), 0};
+    if (copySha.FinalHex() != sourceDigest) return Failure{kStepReadBack, tempPath, AtPath(kReadBackDigest, tempPath), 0};
 
     // The copy as the devices will read it.
     VerifyOptions options;
@@ -205,10 +205,10 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
 
     // Into place, and the folder's new entry onto the medium.
     if (::renameat(folder.Get(), tempName.c_str(), folder.Get(), kBundleName) != 0)
-        return FailureFromErrno(kStepReplace, finalPath, kReplaceFailed);
+        return FailureFromErrno(kStepReplace, finalPath, AtPath(kReplaceFailed, finalPath));
     temporary.Keep();
     if (::fsync(folder.Get()) != 0 && !RangeSyncUnsupported(errno))
-        return FailureFromErrno(kStepReplace, target->folder, kSyncFolderFailed);
+        return FailureFromErrno(kStepReplace, target->folder, AtPath(kSyncFolderFailed, target->folder));
     ::syncfs(folder.Get());
     tell(kStepVerifyCopy, 3 * size);
 

@@ -35,6 +35,7 @@ inline constexpr const char* kCopyVerifyFailedFormat = "U盘上的媒体包校�
 inline constexpr const char* kReplaceFailed = "无法把新的媒体包放到位，原有的媒体包保持不变";
 inline constexpr const char* kSyncFolderFailed = "无法把目标文件夹写入U盘";
 inline constexpr const char* kCopyCancelled = "已取消写入U盘，U盘上原有的媒体包保持不变";
+inline constexpr const char* kCopyBusy = "正在进行其他任务，请稍后再写入U盘";
 // Path, size and the SHA-256's first digits.
 inline constexpr const char* kCopyVerifiedFormat = "已写入并校验：%s（%s，SHA-256 %s…）";
 inline constexpr const char* kNoDrives = "没有找到已挂载的U盘";

@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 
 #include "copy/copy_texts.h"
+#include "copy/size_text.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text) {
 
 Result<std::vector<MountEntry>> ReadMountTable() {
     std::ifstream in("/proc/self/mountinfo");
-    if (!in) return FailureFromErrno(kStepCheckTarget, "/proc/self/mountinfo", kMountTableUnreadable);
+    if (!in) return FailureFromErrno(kStepCheckTarget, "/proc/self/mountinfo", AtPath(kMountTableUnreadable, "/proc/self/mountinfo"));
     std::stringstream text;
     text << in.rdbuf();
     return ParseMountInfo(text.str());
@@ -80,7 +81,7 @@ Result<MountEntry> MountOf(const std::string& path) {
     struct stat st {};
     char real[PATH_MAX];
     if (::stat(path.c_str(), &st) != 0 || !::realpath(path.c_str(), real))
-        return FailureFromErrno(kStepCheckTarget, path, kTargetUnusable);
+        return FailureFromErrno(kStepCheckTarget, path, AtPath(kTargetUnusable, path));
     auto table = ReadMountTable();
     if (!table) return std::move(table).error();
     const MountEntry* best = nullptr;
@@ -89,7 +90,7 @@ Result<MountEntry> MountOf(const std::string& path) {
         if (!Contains(entry.mountPoint, real)) continue;
         if (!best || entry.mountPoint.size() >= best->mountPoint.size()) best = &entry;
     }
-    if (!best) return Failure{kStepCheckTarget, path, kMountNotFound, 0};
+    if (!best) return Failure{kStepCheckTarget, path, AtPath(kMountNotFound, path), 0};
     return *best;
 }
 

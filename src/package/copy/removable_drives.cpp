@@ -121,7 +121,7 @@ Result<std::string> EjectDrive(const RemovableDrive& drive) {
         ::syncfs(folder);
         ::close(folder);
     }
-    if (::umount2(drive.mountPoint.c_str(), 0) != 0) return FailureFromErrno(kStepPowerOff, drive.mountPoint, kPowerOffFailed);
+    if (::umount2(drive.mountPoint.c_str(), 0) != 0) return FailureFromErrno(kStepPowerOff, drive.mountPoint, AtPath(kPowerOffFailed, drive.mountPoint));
     return Format(kUnmountedOnlyFormat, drive.mountPoint);
 }
 

@@ -24,3 +24,5 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str(), c.c_str());
     return std::string(text.data(), static_cast<std::size_t>(length));
 }
+
+std::string AtPath(const std::string& text, const std::string& path) { return text + "：" + path; }

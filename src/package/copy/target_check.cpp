@@ -20,22 +20,23 @@ Result<TargetFacts> CheckTarget(const std::string& folder, std::uint64_t bundleS
     TargetFacts facts;
     struct stat st {};
     char real[PATH_MAX];
-    if (::stat(folder.c_str(), &st) != 0) return FailureFromErrno(kStepCheckTarget, folder, kTargetUnusable);
-    if (!S_ISDIR(st.st_mode)) return Failure{kStepCheckTarget, folder, kTargetUnusable, ENOTDIR};
-    if (!::realpath(folder.c_str(), real)) return FailureFromErrno(kStepCheckTarget, folder, kTargetUnusable);
+    if (::stat(folder.c_str(), &st) != 0) return FailureFromErrno(kStepCheckTarget, folder, AtPath(kTargetUnusable, folder));
+    if (!S_ISDIR(st.st_mode)) return Failure{kStepCheckTarget, folder, AtPath(kTargetUnusable, folder), ENOTDIR};
+    if (!::realpath(folder.c_str(), real)) return FailureFromErrno(kStepCheckTarget, folder, AtPath(kTargetUnusable, folder));
     facts.folder = real;
 
     struct statvfs vfs {};
-    if (::statvfs(facts.folder.c_str(), &vfs) != 0) return FailureFromErrno(kStepCheckTarget, folder, kTargetUnusable);
-    if (vfs.f_flag & ST_RDONLY) return Failure{kStepCheckTarget, facts.folder, kTargetReadOnly, EROFS};
+    if (::statvfs(facts.folder.c_str(), &vfs) != 0) return FailureFromErrno(kStepCheckTarget, folder, AtPath(kTargetUnusable, folder));
+    if (vfs.f_flag & ST_RDONLY) return Failure{kStepCheckTarget, facts.folder, AtPath(kTargetReadOnly, facts.folder), EROFS};
     if (::access(facts.folder.c_str(), W_OK | X_OK) != 0)
-        return FailureFromErrno(kStepCheckTarget, facts.folder, kTargetReadOnly);
+        return FailureFromErrno(kStepCheckTarget, facts.folder, AtPath(kTargetReadOnly, facts.folder));
 
     // Without a mount table entry the file system is unknown and nothing is refused for it.
     if (auto mount = MountOf(facts.folder)) facts.mount = *mount;
     if (IsFatFileSystem(facts.mount.fileSystem) && bundleSize >= kFatFileLimit)
         return Failure{kStepCheckTarget, facts.folder,
-                       Format(kFatTooLargeFormat, HumanSize(bundleSize), facts.mount.fileSystem), EFBIG};
+                       AtPath(Format(kFatTooLargeFormat, HumanSize(bundleSize), facts.mount.fileSystem), facts.folder),
+                       EFBIG};
 
     facts.blockSize = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     facts.freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * facts.blockSize;
@@ -45,7 +46,7 @@ Result<TargetFacts> CheckTarget(const std::string& folder, std::uint64_t bundleS
     if (facts.freeBytes < needed) {
         std::string text = Format(kNoRoomFormat, HumanSize(needed), HumanSize(facts.freeBytes));
         if (facts.earlierBundle) text += Format(kNoRoomEarlierFormat, HumanSize(facts.earlierBundle));
-        return Failure{kStepCheckTarget, facts.folder, text, ENOSPC};
+        return Failure{kStepCheckTarget, facts.folder, AtPath(text, facts.folder), ENOSPC};
     }
     return facts;
 }

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "copy/copy_texts.h"
+#include "copy/size_text.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ std::optional<std::vector<RemovableDrive>> UDisksRemovableDrives() {
 
 Result<void> UDisksEject(const RemovableDrive& drive) {
     BusPtr bus = OpenSystemBus();
-    if (!bus) return Failure{kStepPowerOff, drive.mountPoint, kPowerOffFailed, ENOTCONN};
+    if (!bus) return Failure{kStepPowerOff, drive.mountPoint, AtPath(kPowerOffFailed, drive.mountPoint), ENOTCONN};
     for (auto [object, interface, method] : {std::tuple{drive.udisksBlock, kFilesystem, "Unmount"},
                                              std::tuple{drive.udisksDrive, kDrive, "PowerOff"}}) {
         CBusError error;
@@ -173,7 +174,7 @@ Result<void> UDisksEject(const RemovableDrive& drive) {
         if (status < 0) {
             const std::string reason = error.Text();
             return Failure{kStepPowerOff, drive.mountPoint,
-                           reason.empty() ? kPowerOffFailed : std::string(kPowerOffFailed) + "（" + reason + "）",
+                           AtPath(kPowerOffFailed, drive.mountPoint) + (reason.empty() ? "" : "（" + reason + "）"),
                            -status};
         }
     }

@@ -89,7 +89,7 @@ TEST_F(CopyToFolder, TheBundleItselfIsNotItsTarget) {
     const std::string path = source.Write("TavroUpdate.zip", CopyTestBundle(1000));
     const auto copied = Copy(path, source.Path());
     ASSERT_FALSE(copied);
-    EXPECT_EQ(copied.error().message, kTargetIsSource);
+    EXPECT_EQ(copied.error().message.rfind(kTargetIsSource, 0), 0u) << copied.error().message;
     EXPECT_EQ(Names(source.Path()), std::vector<std::string>{"TavroUpdate.zip"});
 }
 

@@ -77,7 +77,7 @@ TEST_P(CopyOnMedium, ReadOnlyMountFailsWithTheReason) {
     ASSERT_TRUE(medium->RemountReadOnly());
     const auto copied = Copy(source.Write("TavroUpdate.zip", CopyTestBundle(1000)));
     ASSERT_FALSE(copied);
-    EXPECT_EQ(copied.error().message, kTargetReadOnly);
+    EXPECT_EQ(copied.error().message.rfind(kTargetReadOnly, 0), 0u) << copied.error().message;
     EXPECT_EQ(copied.error().errorNumber, EROFS);
     ExpectEarlierBundleOnly();
 }
@@ -110,7 +110,7 @@ TEST_P(CopyOnMedium, AFlippedByteIsCaughtByTheReadBack) {
         ::close(fd);
     });
     ASSERT_FALSE(copied);
-    EXPECT_EQ(copied.error().message, kReadBackDigest);
+    EXPECT_EQ(copied.error().message.rfind(kReadBackDigest, 0), 0u) << copied.error().message;
     ExpectEarlierBundleOnly();
 }
 
