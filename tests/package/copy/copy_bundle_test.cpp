@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include "copy/copy_bundle.h"
+#include "copy/copy_job.h"
 #include "copy/copy_texts.h"
 #include "copy_kit.h"
 #include "sha256.h"
+#include "support/gate.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -91,6 +93,46 @@ TEST_F(CopyToFolder, TheBundleItselfIsNotItsTarget) {
     ASSERT_FALSE(copied);
     EXPECT_EQ(copied.error().message.rfind(kTargetIsSource, 0), 0u) << copied.error().message;
     EXPECT_EQ(Names(source.Path()), std::vector<std::string>{"TavroUpdate.zip"});
+}
+
+class Recorder : public IJobObserver {
+public:
+    void JobProgressed(const JobProgress&) override { ++reports; }
+    void JobFinished(const JobResult& finished) override { result = finished; }
+    std::atomic<int> reports{0};
+    JobResult result;
+};
+
+// Through the runner: progress reaches its observer, the result carries the copy, its
+// digest and the verified line; a cancel from the runner stops it and cleans up.
+TEST_F(CopyToFolder, RunsAsAJobOfTheRunner) {
+    const std::string bytes = CopyTestBundle(1 << 20);
+    const std::string bundle = source.Write("TavroUpdate.zip", bytes);
+    CJobRunner runner;
+    Recorder done;
+    ASSERT_TRUE(runner.Start([&](CJobContext& job) { return RunCopyJob({bundle, target.Path(), {}}, job); }, done));
+    runner.Wait();
+    ASSERT_EQ(done.result.outcome, JobOutcome::Succeeded) << done.result.failure.message;
+    EXPECT_EQ(done.result.outputPath, target.Path("TavroUpdate.zip"));
+    EXPECT_EQ(done.result.outputSize, bytes.size());
+    ASSERT_FALSE(done.result.details.empty());
+    EXPECT_EQ(done.result.details[0], kShaDetailLead + Sha256Hex(bytes.data(), bytes.size()));
+    ASSERT_EQ(done.result.messages.size(), 1u);
+    EXPECT_NE(done.result.messages[0].find(target.Path("TavroUpdate.zip")), std::string::npos);
+    EXPECT_GT(done.reports.load(), 0);
+
+    WriteAll(target.Path("TavroUpdate.zip"), "earlier");
+    CGate gate;
+    Recorder cancelled;
+    CopyRequest held{bundle, target.Path(), [&gate](const std::string&) { gate.Hold(); }};
+    ASSERT_TRUE(runner.Start([&](CJobContext& job) { return RunCopyJob(held, job); }, cancelled));
+    gate.WaitUntilHeld();
+    runner.Cancel();
+    gate.Open();
+    runner.Wait();
+    EXPECT_EQ(cancelled.result.outcome, JobOutcome::Cancelled);
+    EXPECT_EQ(ReadAll(target.Path("TavroUpdate.zip")), "earlier");
+    EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"TavroUpdate.zip"});
 }
 
 }  // namespace
