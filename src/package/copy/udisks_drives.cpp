@@ -134,6 +134,9 @@ BusPtr OpenSystemBus() {
 std::optional<std::vector<RemovableDrive>> UDisksRemovableDrives() {
     BusPtr bus = OpenSystemBus();
     if (!bus) return std::nullopt;
+    // A list is asked for while the operator waits: a bus that does not answer soon
+    // counts as none, and the mount table answers instead.
+    sd_bus_set_method_call_timeout(bus.get(), 5'000'000);
     CBusError error;
     sd_bus_message* reply = nullptr;
     if (sd_bus_call_method(bus.get(), kService, "/org/freedesktop/UDisks2", "org.freedesktop.DBus.ObjectManager",
