@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "copy/copy_texts.h"
-#include "copy/size_text.h"
+#include "copy/copy_format.h"
 #include "copy/copy_job.h"
 #include "job/outcome_texts.h"
 #include "message_box.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "copy/copy_texts.h"
-#include "copy/size_text.h"
+#include "copy/copy_format.h"
 #include "copy/target_check.h"
 #include "models/device_model.h"
 #include "read_fully.h"

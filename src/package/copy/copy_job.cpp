@@ -1,6 +1,6 @@
 #include "copy/copy_job.h"
 
-#include "copy/size_text.h"
+#include "copy/copy_format.h"
 
 namespace {
 

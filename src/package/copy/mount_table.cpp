@@ -9,7 +9,7 @@
 #include <sys/sysmacros.h>
 
 #include "copy/copy_texts.h"
-#include "copy/size_text.h"
+#include "copy/copy_format.h"
 
 namespace {
 

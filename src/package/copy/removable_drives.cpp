@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "copy/copy_texts.h"
-#include "copy/size_text.h"
+#include "copy/copy_format.h"
 #include "copy/udisks_drives.h"
 
 namespace fs = std::filesystem;

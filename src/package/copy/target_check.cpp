@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "copy/copy_texts.h"
-#include "copy/size_text.h"
+#include "copy/copy_format.h"
 #include "models/device_model.h"
 
 std::uint64_t RoomFor(std::uint64_t size, std::uint64_t blockSize) {

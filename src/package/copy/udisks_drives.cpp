@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "copy/copy_texts.h"
-#include "copy/size_text.h"
+#include "copy/copy_format.h"
 
 namespace {
 

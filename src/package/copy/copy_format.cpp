@@ -1,4 +1,4 @@
-#include "size_text.h"
+#include "copy/copy_format.h"
 
 #include <cstdio>
 #include <vector>
