@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console_progress.h"
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "job/job_runner.h"
 #include "job/outcome_texts.h"
 #include "job/pack_job.h"

@@ -6,20 +6,8 @@
 #include <vector>
 
 #include "copy/mount_table.h"
+#include "copy/removable_drive.h"
 #include "result.h"
-
-// A mounted file system on a removable drive.
-struct RemovableDrive {
-    std::string mountPoint;
-    std::string device;  // "/dev/sdb1"
-    std::string label;
-    std::string fileSystem;
-    std::uint64_t size = 0;  // of the file system
-    std::uint64_t freeBytes = 0;
-    // UDisks2 objects, when UDisks2 listed the drive (empty otherwise).
-    std::string udisksBlock;
-    std::string udisksDrive;
-};
 
 // Mounted removable drives, ordered by mount point: from UDisks2 where it runs,
 // otherwise from the mount table with /sys/block's removable flag (or a USB path).

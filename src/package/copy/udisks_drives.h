@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "copy/removable_drives.h"
+#include "copy/removable_drive.h"
 #include "result.h"
 
 // Mounted removable drives as UDisks2 lists them; nothing when UDisks2 cannot be reached

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "models/device_model.h"
 
 std::string FatWarning(std::uint64_t bundleSize) {
