@@ -9,6 +9,7 @@
 
 #include "copy_dialog.h"
 #include "packager_window.h"
+#include "window_texts.h"
 
 class CopyButtonTest : public QObject {
     Q_OBJECT
@@ -22,7 +23,7 @@ private slots:
         QVERIFY(window.SetWorkDir(work.path().toStdString()));
         auto* copy = window.findChild<QPushButton*>("copy");
         QVERIFY(copy != nullptr);
-        QCOMPARE(copy->text(), QString::fromUtf8(CPackagerWindow::kCopyText));
+        QCOMPARE(copy->text(), QString::fromUtf8(kCopyText));
         QVERIFY(!copy->isEnabled());
 
         QFile bundle(QDir(work.path()).filePath("TavroUpdate.zip"));
