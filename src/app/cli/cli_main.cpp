@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "copy_command.h"
+#include "drives_command.h"
 #include "pack_command.h"
 #include "probe_command.h"
 #include "reelcrate_version.h"
@@ -46,6 +48,21 @@ constexpr Command kCommands[] = {
      "and prints one line per fault, then a summary (--quiet: nothing else).\n"
      "Exit status: 0 good, 1 faults, 2 usage error or the file cannot be read.\n",
      RunVerifyCommand},
+    {"copy", "copy [--to DIR] [--eject] [--quiet] [BUNDLE]",
+     "copy writes BUNDLE (default: ./TavroUpdate.zip) as TavroUpdate.zip into DIR\n"
+     "(default: the one mounted removable drive), reads it back from the medium and\n"
+     "checks it as verify does; an earlier bundle there is replaced only by a checked\n"
+     "copy. It prints the copy's path.\n"
+     "  --to DIR        the target folder (a drive's root, or any folder)\n"
+     "  --eject         then unmount the drive and power it off\n"
+     "  -q, --quiet     no progress bar\n"
+     "Exit status: 0 copied and checked, 1 failed, 2 usage error (several drives and\n"
+     "no --to); cancelled by a signal: 128 + its number.\n",
+     RunCopyCommand},
+    {"drives", "drives",
+     "drives lists the mounted removable drives: mount point, label, file system,\n"
+     "size and free space, tab-separated.\n",
+     RunDrivesCommand},
 };
 
 // The usage text of the command line, made from the table.

@@ -39,6 +39,7 @@
 
 #include "about_dlg.h"
 #include "app_icon.h"
+#include "copy_dialog.h"
 #include "lists/media_type.h"
 #include "texts/texts.h"
 #include "job/outcome_texts.h"
@@ -188,10 +189,14 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_verify = MakeButton(kVerifyText, "verify", this);
     m_verify->setToolTip(QString::fromUtf8(kVerifyTip));
     connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
+    m_copy = MakeButton(kCopyText, "copy", this);
+    m_copy->setToolTip(QString::fromUtf8("把工作目录中的 TavroUpdate.zip 写入U盘并读回校验"));
+    connect(m_copy, &QPushButton::clicked, this, &CPackagerWindow::OnCopyClicked);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
     actionRow->addWidget(m_pack);
     actionRow->addWidget(m_verify);
+    actionRow->addWidget(m_copy);
 
     auto* about = MakeButton(kAboutEntry, "about", this);
     about->setToolTip(QStringLiteral("F1"));
@@ -410,6 +415,26 @@ void CPackagerWindow::ShowWorkDir() {
     const QString folder = FromBytes(m_workDir);
     m_workDirLabel->SetTexts(lead, folder);
     m_workDirLabel->setToolTip(folder + QString::fromUtf8(kWorkDirTip));
+    UpdateCopyButton();
+}
+
+void CPackagerWindow::UpdateCopyButton() {
+    if (m_copy == nullptr) return;
+    const bool bundle = !m_workDir.empty() &&
+                        QFileInfo(QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName))).isFile();
+    m_copy->setEnabled(bundle && !m_running && !m_verifying && !m_waitingForProbes && !m_runner.Busy());
+}
+
+void CPackagerWindow::OnCopyClicked() {
+    UpdateCopyButton();
+    if (!m_copy->isEnabled()) return;
+    const QString bundle = QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName));
+    CCopyDialog dialog(ToBytes(bundle), m_runner, this);
+    if (m_boxPresenter) dialog.SetBoxPresenter(m_boxPresenter);
+    if (m_copyPresenter)
+        m_copyPresenter(dialog);
+    else
+        dialog.exec();
 }
 
 void CPackagerWindow::SetProgressHook(ProgressHook hook) {
@@ -541,6 +566,7 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
     m_changeDir->setEnabled(!locked);
     m_verify->setEnabled(!locked);
     m_video.view->SetEditable(!locked);
+    UpdateCopyButton();
     m_picture.view->SetEditable(!locked);
     m_pack->setText(QString::fromUtf8(locked ? kCancelText : kPackText));
     m_pack->setToolTip(locked ? QString::fromUtf8(cancelTip) : QString());
@@ -651,6 +677,7 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
     QAbstractButton* openFolder = SetUpOutcomeBox(box, outcome.result, earlierBundle);
     RunBox(box);
     ApplyProgress(0);
+    UpdateCopyButton();
     if (openFolder != nullptr && box.clickedButton() == openFolder) {
         const QString bundle = FromBytes(outcome.result.outputPath);
         const QString bundleFolder = QFileInfo(bundle).absolutePath();
@@ -716,6 +743,7 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
     m_verifyClock.start();
     m_verify->setText(QString::fromUtf8(kStopVerifyText));
     m_pack->setEnabled(false);
+    UpdateCopyButton();
     ApplyProgress(1);
     m_status->SetTexts({}, QString::fromUtf8(kVerifyingLead) + QFileInfo(bundle).fileName());
     m_status->setToolTip(bundle);
@@ -759,6 +787,7 @@ void CPackagerWindow::EndVerify() {
     m_verify->setEnabled(!m_running);
     m_pack->setEnabled(true);
     ApplyProgress(0);
+    UpdateCopyButton();
 }
 
 void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {

@@ -29,6 +29,7 @@ class QUndoStack;
 #include "status_line.h"
 #include "window_texts.h"
 
+class CCopyDialog;
 class CElidedLabel;
 class CMediaListView;
 struct VerifyReport;
@@ -55,6 +56,8 @@ public:
     using MessagePresenter = std::function<void(const QString& text)>;
     // Shows a prepared box in place of exec(); the window reads box.clickedButton() after.
     using BoxPresenter = std::function<void(QMessageBox& box)>;
+    // Runs the copy dialog in place of exec(), for tests.
+    using CopyDialogPresenter = std::function<void(CCopyDialog& dialog)>;
     // Sees every progress report on the reporting thread, after it is queued for the
     // window; the job waits while it runs.
     using ProgressHook = std::function<void(const JobProgress& progress)>;
@@ -100,6 +103,7 @@ public:
     void SetMessagePresenter(MessagePresenter presenter) { m_presenter = std::move(presenter); }
     void SetBoxPresenter(BoxPresenter presenter) { m_boxPresenter = std::move(presenter); }
     void SetProgressHook(ProgressHook hook);
+    void SetCopyDialogPresenter(CopyDialogPresenter presenter) { m_copyPresenter = std::move(presenter); }
 
     // The bar at pos (0..100; 0 hides it), from any thread.
     void SetProgressPos(int pos);
@@ -213,6 +217,10 @@ private:
     void OnVerifyFinished(const VerifyReport& report);
     void StopVerifier();
     void EndVerify();
+    // 写入U盘: the working folder's bundle onto a drive, in a dialog of its own.
+    void OnCopyClicked();
+    // On when the working folder holds a bundle and nothing else runs.
+    void UpdateCopyButton();
     void ChangeWorkDir();
     void RestoreWorkDir();
     void ShowWorkDir();
@@ -227,6 +235,7 @@ private:
     QPushButton* m_pack = nullptr;
     QPushButton* m_changeDir = nullptr;
     QPushButton* m_verify = nullptr;
+    QPushButton* m_copy = nullptr;
     QProgressBar* m_progress = nullptr;
     CElidedLabel* m_status = nullptr;
     CElidedLabel* m_workDirLabel = nullptr;
@@ -245,6 +254,7 @@ private:
     BundleChooser m_bundleChooser;
     MessagePresenter m_presenter;
     BoxPresenter m_boxPresenter;
+    CopyDialogPresenter m_copyPresenter;
 
     // The window thread's view of a build started here.
     bool m_running = false;

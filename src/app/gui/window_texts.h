@@ -24,6 +24,7 @@ inline constexpr const char* kCancelWaitTip = "不再等待媒体检查，不打
 inline constexpr const char* kVerifyText = "校验媒体包…(&K)";
 inline constexpr const char* kVerifyTip = "按设备读取的方式检查一个媒体包";
 inline constexpr const char* kStopVerifyText = "停止校验";
+inline constexpr const char* kCopyText = "写入U盘…";
 inline constexpr const char* kOkText = "确定";
 
 // The working folder.

@@ -18,6 +18,7 @@
 #include "archive/zip_check.h"
 #include "archive/zip_output.h"
 #include "descriptor/package_descriptor.h"
+#include "job/fat_warning.h"
 #include "texts/archive_texts.h"
 #include "texts/texts.h"
 #include "file.h"
@@ -531,6 +532,9 @@ int CPackJob::WriteBundle() {
     struct stat st {};
     m_result.outputPath = bundlePath;
     m_result.outputSize = ::stat(bundlePath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    // Built all the same; the operator learns now, not at the stick.
+    const std::string fatWarning = FatWarning(m_result.outputSize);
+    if (!fatWarning.empty()) m_result.warnings.push_back(fatWarning);
     return 1;
 }
 

@@ -46,6 +46,9 @@ inline constexpr const char* kWorkDirBusyFormat = "该工作目录中已有打�
 inline constexpr const char* kJobFolderLeftFormat = "警告：未能删除临时文件夹，请手动删除：%s";
 // A fault that does not undo the build, told before its outcome.
 inline constexpr const char* kWarningFormat = "警告：%s";
+// A new bundle of 4 GiB or more, with its size in GiB.
+inline constexpr const char* kBundleTooLargeForFatFormat =
+    "警告：媒体包大小为 %s，达到 4 GiB，不能写入 FAT32 格式的U盘（请用 exFAT 或 ext4 格式的U盘）";
 inline constexpr const char* kPackCancelledMessage = "已取消生成媒体包";
 // Steps as the progress report names them.
 inline constexpr const char* kStepReadMedia = "读取媒体文件";
