@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "md5.h"
 #include "policy/policy_kind.h"
@@ -165,16 +167,15 @@ const std::string* DocumentText(const EntryFacts& entry, const std::string& wher
 void CheckLayout(const std::vector<EntryFacts>& entries, const DeviceModel& model, const std::string& package,
                  CFaultLog& log) {
     const std::string videoDoc = VideoPolicyFileFor(model.name), pictureDoc = PicturePolicyFileFor(model.name);
-    std::vector<std::string> seen;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i].name;
-        const std::string where = package + "/" + name;
-        if (std::find(seen.begin(), seen.end(), name) != seen.end())
-            log.Fault(where, "name", "once in the package", "again as entry " + std::to_string(i + 1));
-        seen.push_back(name);
+        if (!seen.insert(name).second)
+            log.Fault(package + "/" + name, "name", "once in the package", "again as entry " + std::to_string(i + 1));
         if (PolicyKindNamed(name) && name != videoDoc && name != pictureDoc)
-            log.Fault(where, "policy document", Quoted(videoDoc) + " or " + Quoted(pictureDoc) + " for this model",
-                      Quoted(name));
+            log.Fault(package + "/" + name, "policy document",
+                      Quoted(videoDoc) + " or " + Quoted(pictureDoc) + " for this model", Quoted(name));
     }
     const std::string manifestWhere = package + "/" + kManifestName;
     if (!FirstNamed(entries, kManifestName))
