@@ -208,16 +208,20 @@ int CPackJob::Stage() {
     if (!m_folder.Exists()) {
         // Before anything is written: one job per working folder. Holding the lock, the
         // folders of jobs that died here can go.
+        std::string shown = m_snapshot.workDir;
+        if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
         switch (m_lock.Take(m_snapshot.workDir)) {
-            case CWorkDirLock::Result::Busy: {
-                std::string shown = m_snapshot.workDir;
-                if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+            case CWorkDirLock::Result::Busy:
                 return Refuse(m_snapshot.workDir, FormatText(kWorkDirBusyFormat, shown));
-            }
+            case CWorkDirLock::Result::Failed:
+                // Never built unguarded in silence: another job could replace this one's bundle.
+                return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWorkDirLockFailedFormat, shown),
+                            m_lock.Error());
+            case CWorkDirLock::Result::Unsupported:
+                m_messages.ShowMessage(WithReason(FormatText(kWorkDirNoLocksFormat, shown), m_lock.Error()));
+                break;
             case CWorkDirLock::Result::Taken:
                 CJobFolder::RemoveLeftovers(m_snapshot.workDir);
-                break;
-            case CWorkDirLock::Result::Absent:
                 break;
         }
         if (!m_folder.Create(m_snapshot.workDir)) {
@@ -564,12 +568,11 @@ bool CPackJob::VerifyBundleInPlace(const std::string& tempPath, const std::strin
 }
 
 int CPackJob::RemoveFolder() {
-    const std::string folder = m_folder.Path();
     const bool removed = m_folder.Remove();
     m_lock.Release();
     if (!removed) {
         // What is left is only the job's own; the bundle (if any) still counts.
-        m_result.warning = FormatText(kJobFolderLeftFormat, folder);
+        m_result.warning = FormatText(kJobFolderLeftFormat, m_folder.LeftAt());
         m_messages.ShowMessage(m_result.warning);
     }
     return removed ? 1 : 0;
