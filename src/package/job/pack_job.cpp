@@ -306,13 +306,28 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     std::vector<std::vector<ZipCheckEntry>> written(models.size());
 
     // Every package: its policy documents, the media, then the manifest of them all.
-    std::vector<std::unique_ptr<TiXmlDocument>> manifests;
-    for (std::size_t i = 0; i < models.size(); ++i) manifests.push_back(NewManifest());
+    // The manifests are kept as their bytes, a line per record: a tree of a long list
+    // would take a kilobyte and more per file.
+    std::vector<std::string> manifestBytes(models.size(), ManifestHeadBytes());
+    bool manifestsWhole = !manifestBytes.empty() && !manifestBytes[0].empty();
+    auto recordLine = [&](const std::string& name, const std::string& md5, std::uint64_t size) {
+        std::string line = ManifestRecordBytes(
+            {name, kDeviceMediaFolder, md5, kPackageVersion, now, size, m_snapshot.epoch.has_value()});
+        manifestsWhole = manifestsWhole && !line.empty();
+        return line;
+    };
     auto record = [&](std::size_t model, const std::string& name, const std::string& md5, std::uint64_t size,
                       std::uint32_t crc) {
-        AppendRecord(*manifests[model], {name, kDeviceMediaFolder, md5, kPackageVersion, now, size,
-                                         m_snapshot.epoch.has_value()});
+        manifestBytes[model] += recordLine(name, md5, size);
         written[model].push_back({name, crc, size});
+    };
+    // A media file's record is the same in every package.
+    auto recordMedia = [&](const std::string& name, const std::string& md5, std::uint64_t size, std::uint32_t crc) {
+        const std::string line = recordLine(name, md5, size);
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            manifestBytes[i] += line;
+            written[i].push_back({name, crc, size});
+        }
     };
     auto writeFailed = [&]() {
         const std::string error = set.Error();
@@ -366,14 +381,11 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
                 case CPackageSet::Result::WriteError:
                     return writeFailed();
             }
-            for (std::size_t i = 0; i < models.size(); ++i) record(i, row.name, d.md5, d.size, d.crc);
+            recordMedia(row.name, d.md5, d.size, d.crc);
         }
     }
 
-    std::vector<std::string> manifestBytes(models.size());
-    for (std::size_t i = 0; i < models.size(); ++i)
-        if (!XmlDocumentBytes(*manifests[i], manifestBytes[i]))
-            return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
+    if (!manifestsWhole) return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
     if (set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
     if (!set.Close()) return writeFailed();
     for (std::size_t i = 0; i < models.size(); ++i) {
