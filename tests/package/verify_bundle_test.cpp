@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"PicturesOnly", [](kit::Bundle& b) { b.videos.clear(); }},
                       GoodCase{"EmptyMediaFile", [](kit::Bundle& b) { b.videos[1].second.clear(); }},
                       GoodCase{"Zip64Fields", [](kit::Bundle& b) { b.zip64 = true; }},
-                      GoodCase{"StoredBundleEntries", [](kit::Bundle& b) { b.storeBundle = true; }}),
+                      GoodCase{"StoredBundleEntries", [](kit::Bundle& b) { b.storeBundle = true; }},
+                      // Beyond one piece of reading: decrypted in step in all three packages.
+                      GoodCase{"LargeMediaFile", [](kit::Bundle& b) { b.videos[0].second = Bytes(700000, 5); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One planted fault per check: the check must find it and name it in a fault line.
@@ -161,6 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
                          };
                      },
                      nullptr, "dqk1800s2.0a: dqk1800s2.0aupdate1.0.0.zip/TavroPicture0.png: CRC: expected", 1},
+        PlantedFault{"FlippedCipherByteInALargeEntry",
+                     [](kit::Bundle& b) {
+                         b.videos[0].second = Bytes(700000, 5);
+                         b.editPackageBytes = [](const std::string& model, std::string& bytes,
+                                                 const std::map<std::string, kit::Placement>& at) {
+                             if (model == "dqk1800s2.0b") bytes[at.at("TavroVideo0.mp4").dataOffset + 500000] ^= 0x01;
+                         };
+                     },
+                     nullptr, "dqk1800s2.0b: dqk1800s2.0bupdate1.0.0.zip/TavroVideo0.mp4: data: expected decrypts and inflates whole", 1},
         PlantedFault{"EntryTheManifestDoesNotList",
                      [](kit::Bundle& b) {
                          b.editPackage = [](const std::string& model, std::vector<kit::Entry>& entries) {

@@ -30,6 +30,10 @@ public:
 
     // data is decrypted in place.
     void Feed(unsigned char* data, std::size_t length);
+    // Feeds each decoder its own piece, all pieces of the same length; three
+    // encrypted entries past their headers are decrypted interleaved.
+    static void FeedEach(CEntryDecoder* const* decoders, unsigned char* const* data, std::size_t count,
+                         std::size_t length);
     // Every stored byte has been fed.
     void Finish();
 
@@ -49,6 +53,8 @@ public:
     static bool MethodSupported(std::uint16_t method) { return method == 0 || method == Z_DEFLATED; }
 
 private:
+    // The decrypted bytes.
+    void Consume(unsigned char* data, std::size_t length);
     void Output(const unsigned char* data, std::size_t length);
     void Fail(Fault fault, std::string text);
 
