@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "archive/zip_check.h"
-#include "dialog/packager_dlg.h"
+#include "support/pack_driver.h"
 #include "dialog/texts.h"
+#include "job/outcome_texts.h"
 #include "job/pack_job.h"
 #include "models/device_model.h"
 #include "staging/job_folder.h"
@@ -74,21 +75,20 @@ protected:
 // process, is refused at once and touches nothing; the first goes on to a whole bundle.
 TEST_F(JobControl, SecondJobInTheSameFolderIsRefused) {
     StepGate gate(kStepPackages);
-    CRecordingWindow firstMessages;
-    CPackJob first(snapshot, firstMessages, [&](const JobProgress& p) { gate.OnProgress(p); });
+    CPackJob first(snapshot, [&](const JobProgress& p) { gate.OnProgress(p); });
     JobResult firstResult;
     std::thread runner([&] { firstResult = first.Run(); });
     gate.WaitUntilHeld();
 
     CRecordingWindow window;
-    CPackagerDlg second(window);
+    CPackDriver second(window);
     ASSERT_TRUE(second.SetWorkDir(work.string()));
     second.AddPictureFiles({scratch.Write("src/q.png", "other picture")});
     const Texts during = Listing();
     second.OnPack();
     second.WaitForJob();
     EXPECT_EQ(window.Messages(), Texts{"该工作目录中已有打包任务正在进行：" + work.string()});
-    EXPECT_EQ(second.LastResult().outcome, JobOutcome::Failed);
+    EXPECT_EQ(second.LastResult().outcome, JobOutcome::Refused);
     EXPECT_FALSE(second.JobSucceeded());
     EXPECT_EQ(Listing(), during);
 
@@ -110,15 +110,14 @@ TEST_F(JobControl, SecondJobInTheSameFolderIsRefused) {
 class JobCancel : public JobControl, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(JobCancel, LeavesNothingAndKeepsTheEarlierBundle) {
-    CRecordingWindow messages;
     CPackJob* self = nullptr;
-    CPackJob job(snapshot, messages, [&](const JobProgress& p) {
+    CPackJob job(snapshot, [&](const JobProgress& p) {
         if (p.step == GetParam()) self->Cancel();
     });
     self = &job;
     const JobResult result = job.Run();
     EXPECT_EQ(result.outcome, JobOutcome::Cancelled);
-    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(PackOutcomeTexts(result), Texts{"已取消生成媒体包"});  // nothing else to tell
     EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
     EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
 }
@@ -126,22 +125,25 @@ TEST_P(JobCancel, LeavesNothingAndKeepsTheEarlierBundle) {
 INSTANTIATE_TEST_SUITE_P(Steps, JobCancel, ::testing::Values(kStepReadMedia, kStepPackages, kStepBundle),
                          [](const auto& info) { return "Step" + std::to_string(info.index); });
 
-TEST_F(JobControl, CancelThroughTheWindowLogicEndsTheJobAsCancelled) {
+// Cancelled through the runner while the job is held in a step: it always ends as
+// cancelled, says only that, and leaves the earlier bundle as it was.
+TEST_F(JobControl, CancelThroughTheRunnerEndsTheJobAsCancelled) {
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     ASSERT_TRUE(dlg.SetWorkDir(work.string()));
     dlg.AddVideoFiles({snapshot.videos[0].source});
     dlg.CancelJob();  // nothing running: nothing happens
+    StepGate gate(kStepPackages);
+    dlg.SetProgressHook([&gate](const JobProgress& p) { gate.OnProgress(p); });
     dlg.OnPack();
+    gate.WaitUntilHeld();
+    EXPECT_TRUE(dlg.IsBusy());
     dlg.CancelJob();
+    gate.Open();
     dlg.WaitForJob();
-    const JobOutcome outcome = dlg.LastResult().outcome;
-    // The job may have finished before the request reached it, never failed.
-    EXPECT_NE(outcome, JobOutcome::Failed);
-    if (outcome == JobOutcome::Cancelled) {
-        EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
-        EXPECT_TRUE(window.Messages().empty());
-    }
+    EXPECT_EQ(dlg.LastResult().outcome, JobOutcome::Cancelled);
+    EXPECT_EQ(window.Messages(), Texts{"已取消生成媒体包"});
+    EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
     EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
     EXPECT_FALSE(dlg.IsBusy());
 }
@@ -174,8 +176,7 @@ TEST_F(JobControl, NextJobRemovesTheFoldersOfDeadJobsOnly) {
     const std::string elsewhere = scratch.Write("elsewhere/keep", "keep");
     fs::create_directory_symlink(fs::path(elsewhere).parent_path(), link);
 
-    CRecordingWindow messages;
-    CPackJob job(snapshot, messages, nullptr);
+    CPackJob job(snapshot, nullptr);
     EXPECT_EQ(job.Run().outcome, JobOutcome::Succeeded);
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_FALSE(fs::exists(emptyDead));
@@ -208,13 +209,12 @@ TEST_P(LockRefusal, RefusesWithTheReason) {
         if (::geteuid() == 0) GTEST_SKIP() << "the folder's mode does not stop root";
         ::chmod(work.c_str(), folder.mode);
     }
-    CRecordingWindow messages;
-    CPackJob job(snapshot, messages, nullptr);
+    CPackJob job(snapshot, nullptr);
     const JobResult result = job.Run();
     if (folder.mode != 0) ::chmod(work.c_str(), 0700);
     EXPECT_EQ(result.outcome, JobOutcome::Failed);
     const std::string refusal = "无法锁定工作目录，未开始打包：" + work.string() + ": " + folder.reason;
-    EXPECT_EQ(messages.Messages(), (Texts{refusal, "生成媒体包失败!"}));
+    EXPECT_EQ(PackOutcomeTexts(result), (Texts{refusal, "生成媒体包失败!"}));
     if (folder.mode != 0) {
         EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
     }
@@ -229,8 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, LockRefusal,
 // folder goes from where the working folder went.
 TEST_F(JobControl, JobFolderIsRemovedFromAWorkingFolderRenamedAway) {
     StepGate gate(kStepPackages);
-    CRecordingWindow messages;
-    CPackJob job(snapshot, messages, [&](const JobProgress& p) { gate.OnProgress(p); });
+    CPackJob job(snapshot, [&](const JobProgress& p) { gate.OnProgress(p); });
     JobResult result;
     std::thread runner([&] { result = job.Run(); });
     gate.WaitUntilHeld();
@@ -239,7 +238,7 @@ TEST_F(JobControl, JobFolderIsRemovedFromAWorkingFolderRenamedAway) {
     gate.Open();
     runner.join();
     EXPECT_EQ(result.outcome, JobOutcome::Failed);
-    EXPECT_TRUE(result.warning.empty()) << result.warning;
+    EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
     Texts left;
     for (const auto& e : fs::directory_iterator(moved)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, Texts{"TavroUpdate.zip"});
