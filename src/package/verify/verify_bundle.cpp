@@ -292,7 +292,8 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
 
         // Each package is read whole side by side (each thread reads its own parts of
         // the file), then the entries of all three in step on one thread (their media are
-        // decrypted together), then the documents and descriptors side by side again.
+        // decrypted together), then the documents and descriptors one package after
+        // another (a long list's documents take memory, little time).
         const unsigned threads =
             options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
         std::vector<std::unique_ptr<CPackageScan>> scans(results.size());
@@ -306,7 +307,7 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
         });
         opened.erase(std::remove(opened.begin(), opened.end(), nullptr), opened.end());
         ReadEntriesInStep(opened);
-        SideBySide(results.size(), threads, [&](std::size_t m) {
+        SideBySide(results.size(), 1, [&](std::size_t m) {
             if (scans[m]) {
                 results[m].package = scans[m]->Finish();
                 scans[m].reset();
