@@ -102,6 +102,13 @@ void CEntryDecoder::FeedEach(CEntryDecoder* const* decoders, unsigned char* cons
     for (std::size_t d = 0; d < count; ++d) decoders[d]->Consume(rest[d], length);
 }
 
+void CEntryDecoder::DecryptEach(CEntryDecoder* const* decoders, unsigned char* const* data, std::size_t count,
+                                std::size_t length) {
+    std::vector<CZipCrypto*> ciphers;
+    for (std::size_t d = 0; d < count; ++d) ciphers.push_back(&*decoders[d]->m_crypto);
+    CZipCrypto::DecryptEach(ciphers.data(), data, count, length);
+}
+
 void CEntryDecoder::Consume(unsigned char* data, std::size_t length) {
     if (length == 0 || m_fault != Fault::None) return;
     if (m_method != Z_DEFLATED) {

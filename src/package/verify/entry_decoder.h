@@ -34,6 +34,14 @@ public:
     // encrypted entries past their headers are decrypted interleaved.
     static void FeedEach(CEntryDecoder* const* decoders, unsigned char* const* data, std::size_t count,
                          std::size_t length);
+    // The split form of FeedEach for decoders past their encryption headers, so that
+    // decrypting one piece and decoding the one before can run on two threads: Decrypt
+    // touches only the ciphers, Consume only the rest.
+    static void DecryptEach(CEntryDecoder* const* decoders, unsigned char* const* data, std::size_t count,
+                            std::size_t length);
+    bool PastHeader() const { return m_crypto && m_headerHave == CZipCrypto::kHeaderSize; }
+    // The decrypted bytes.
+    void Consume(unsigned char* data, std::size_t length);
     // Every stored byte has been fed.
     void Finish();
 
@@ -53,8 +61,6 @@ public:
     static bool MethodSupported(std::uint16_t method) { return method == 0 || method == Z_DEFLATED; }
 
 private:
-    // The decrypted bytes.
-    void Consume(unsigned char* data, std::size_t length);
     void Output(const unsigned char* data, std::size_t length);
     void Fail(Fault fault, std::string text);
 

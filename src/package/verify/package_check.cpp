@@ -1,6 +1,8 @@
 #include "verify/package_check.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -380,6 +382,57 @@ void CPackageScan::End(Pending& pending) {
     facts.content = decoder.TakeKept();
 }
 
+// Three entries of one size, piece by piece: this thread reads and decrypts a piece of
+// each while another decodes (inflate, CRC, MD5) the pieces before. Stops early when
+// one package ends; the rest then goes one by one.
+void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& round) {
+    CEntryDecoder* decoders[3];
+    std::unique_ptr<unsigned char[]> spare[3];
+    unsigned char* buffers[2][3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        decoders[i] = round[i].second.decoder.get();
+        spare[i].reset(new unsigned char[kChunk]);
+        buffers[0][i] = round[i].first->m_buffer.get();
+        buffers[1][i] = spare[i].get();
+    }
+    std::future<void> decoding;
+    auto wait = [&decoding] {
+        if (decoding.valid()) decoding.get();
+    };
+    for (int flip = 0; round[0].second.left > 0; flip ^= 1) {
+        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(round[0].second.left, kChunk));
+        unsigned char** data = buffers[flip];
+        std::size_t got[3];
+        for (std::size_t i = 0; i < 3; ++i) got[i] = Fill(*round[i].first->m_reader, data[i], piece);
+        if (got[0] < piece || got[1] < piece || got[2] < piece) {
+            // A package ends early: what each got goes in one by one.
+            wait();
+            for (std::size_t i = 0; i < 3; ++i) {
+                decoders[i]->Feed(data[i], got[i]);
+                round[i].second.left -= got[i];
+            }
+            return;
+        }
+        for (auto& r : round) r.second.left -= piece;
+        if (!decoders[0]->PastHeader() || !decoders[1]->PastHeader() || !decoders[2]->PastHeader()) {
+            wait();
+            CEntryDecoder::FeedEach(decoders, data, 3, piece);
+            continue;
+        }
+        CEntryDecoder::DecryptEach(decoders, data, 3, piece);
+        wait();
+        auto decode = [decoders, data, piece] {
+            for (std::size_t i = 0; i < 3; ++i) decoders[i]->Consume(data[i], piece);
+        };
+        try {
+            decoding = std::async(std::launch::async, decode);
+        } catch (const std::system_error&) {
+            decode();  // no second thread: the same work on this one
+        }
+    }
+    wait();
+}
+
 void ReadEntriesInStep(const std::vector<CPackageScan*>& scans) {
     using Pending = CPackageScan::Pending;
     for (;;) {
@@ -399,37 +452,7 @@ void ReadEntriesInStep(const std::vector<CPackageScan*>& scans) {
                                   return r.second.entry->compressedSize == round[0].second.entry->compressedSize &&
                                          r.second.entry->Encrypted();
                               });
-        if (together) {
-            while (round[0].second.left > 0) {
-                const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(round[0].second.left, kChunk));
-                CEntryDecoder* decoders[3];
-                unsigned char* data[3];
-                bool whole = true;
-                for (std::size_t i = 0; i < 3; ++i) {
-                    decoders[i] = round[i].second.decoder.get();
-                    data[i] = round[i].first->m_buffer.get();
-                    const std::size_t got = Fill(*round[i].first->m_reader, data[i], piece);
-                    if (got < piece) {
-                        // One package ends early: this piece and the rest go one by one.
-                        for (std::size_t j = 0; j <= i; ++j) {
-                            const std::size_t have = j == i ? got : piece;
-                            decoders[j]->Feed(data[j], have);
-                            round[j].second.left -= have;
-                        }
-                        for (std::size_t j = i + 1; j < 3; ++j) {
-                            const std::size_t have = Fill(*round[j].first->m_reader, data[j], piece);
-                            decoders[j]->Feed(data[j], have);
-                            round[j].second.left -= have;
-                        }
-                        whole = false;
-                        break;
-                    }
-                }
-                if (!whole) break;
-                CEntryDecoder::FeedEach(decoders, data, 3, piece);
-                for (auto& r : round) r.second.left -= piece;
-            }
-        }
+        if (together) CPackageScan::ReadTogether(round);
         for (auto& [scan, pending] : round) {
             scan->FeedRest(pending);
             scan->End(pending);

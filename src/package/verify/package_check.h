@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "models/device_model.h"
@@ -51,6 +52,7 @@ public:
 private:
     friend void ReadEntriesInStep(const std::vector<CPackageScan*>& scans);
     struct Pending;
+    static void ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& round);
     // Up to the data of the next entry: true when there is data to decode.
     bool Begin(Pending& pending);
     void FeedRest(Pending& pending);
