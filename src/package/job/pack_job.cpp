@@ -18,9 +18,11 @@
 #include "archive/zip_check.h"
 #include "archive/zip_output.h"
 #include "descriptor/package_descriptor.h"
-#include "dialog/texts.h"
+#include "texts/archive_texts.h"
+#include "texts/texts.h"
 #include "file.h"
 #include "md5.h"
+#include "unique_fd.h"
 #include "model_package/package_set.h"
 #include "policy/policy_document.h"
 #include "verify/verify_bundle.h"
@@ -29,13 +31,6 @@
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
-
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 std::uint64_t TotalSize(const std::vector<SourceDigest>& digests) {
     std::uint64_t total = 0;
@@ -276,7 +271,9 @@ int CPackJob::WritePolicyDocument(int kind) {
         return -1;
     }
     const std::string path = m_folder.PathOf(PolicyFileName(kind));
-    if (!SavePolicyDocument(kind, rows, digests, path)) {
+    std::vector<PolicyFile> files;
+    for (std::size_t i = 0; i < rows.size(); ++i) files.push_back({rows[i].name, digests[i].md5});
+    if (!SavePolicyDocument(kind, files, path)) {
         Fail(kStepPackages, path, FormatText(kWriteFailFormat, path), errno);
         return -1;
     }
@@ -362,7 +359,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
                 const int error = errno;
                 return Fail(kStepPackages, row.source, FormatText(kOpenFailFormat, row.source), error);
             }
-            FdCloser closer{fd};
+            const CUniqueFd closer(fd);
             // Like every other entry, a medium bears the time the job writes it; the
             // source's own file time never reaches the device.
             auto result = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(m_snapshot.clock()),
@@ -476,7 +473,7 @@ int CPackJob::WriteBundle() {
             const int error = errno;
             return Fail(kStepBundle, path, FormatText(kZipOpenSourceFormat, path), error);
         }
-        FdCloser fdCloser{fd};
+        const CUniqueFd fdCloser(fd);
         struct stat st {};
         if (::fstat(fd, &st) != 0) {
             const int error = errno;
