@@ -1,0 +1,54 @@
+#include "output_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+COutputFile::~COutputFile() {
+    if (!m_path.empty() && !m_committed) ::unlink(m_path.c_str());
+}
+
+Result<void> COutputFile::Create(const std::string& dir) {
+    std::string pattern = dir + "/" + kPartPrefix + std::to_string(::getpid()) + "-XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return FailureFromErrno("convert", dir, "无法在目录中创建转换后的文件");
+    ::close(fd);
+    m_path = pattern;
+    return {};
+}
+
+Result<void> COutputFile::Commit(const std::string& finalPath, bool replace) {
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        return Failure{"convert", m_path, "无法写入转换后的文件", error};
+    }
+    ::close(fd);
+    if (replace) {
+        if (::rename(m_path.c_str(), finalPath.c_str()) != 0)
+            return FailureFromErrno("convert", finalPath, "无法写入转换后的文件");
+    } else {
+        // A link fails when the name is taken: nothing already there is overwritten.
+        if (::link(m_path.c_str(), finalPath.c_str()) == 0) {
+            ::unlink(m_path.c_str());
+        } else if (errno == EEXIST) {
+            return FailureFromErrno("convert", finalPath, "目标文件已存在，未覆盖");
+        } else {
+            // File systems without links (FAT): the name is claimed first, then taken over.
+            const int claim = ::open(finalPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (claim < 0)
+                return FailureFromErrno("convert", finalPath,
+                                        errno == EEXIST ? "目标文件已存在，未覆盖" : "无法写入转换后的文件");
+            ::close(claim);
+            if (::rename(m_path.c_str(), finalPath.c_str()) != 0) {
+                const int error = errno;
+                ::unlink(finalPath.c_str());
+                return Failure{"convert", finalPath, "无法写入转换后的文件", error};
+            }
+        }
+    }
+    m_committed = true;
+    return {};
+}
