@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "convert_command.h"
 #include "pack_command.h"
 #include "reelcrate_version.h"
 #include "probe_command.h"
@@ -25,6 +26,7 @@ int RunCli(int argc, char** argv) {
     if (command == "pack") return RunPackCommand(argc - 2, argv + 2);
     if (command == "probe") return RunProbeCommand(argc - 2, argv + 2);
     if (command == "verify") return RunVerifyCommand(argc - 2, argv + 2);
+    if (command == "convert") return RunConvertCommand(argc - 2, argv + 2);
     std::fprintf(stderr, "reelcrate: unknown command %s\n%s", command.c_str(), UsageText());
     return 2;
 }

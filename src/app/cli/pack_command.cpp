@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console_window.h"
+#include "convert_command.h"
 #include "dialog/media_type.h"
 #include "dialog/texts.h"
 #include "dialog/packager_dlg.h"
@@ -39,6 +40,8 @@ struct PackArgs {
     bool quiet = false;
     bool strict = false;  // flagged media fail the build
     bool verify = false;  // the new bundle is checked before it is put in place
+    bool convert = false;  // flagged media are converted before the build
+    ConvertMode mode = ConvertMode::Fit;
     bool help = false;
 };
 
@@ -71,6 +74,9 @@ int Parse(int argc, char** argv, PackArgs& args) {
             args.strict = true;
         } else if (options && word == "--verify") {
             args.verify = true;
+        } else if (options && word == "--convert") {
+            args.convert = true;
+        } else if (options && ParseModeOption(word, args.mode)) {
         } else if (options && (word == "--quiet" || word == "-q")) {
             args.quiet = true;
         } else if (options && (word == "--help" || word == "-h")) {
@@ -105,6 +111,8 @@ const char* UsageText() {
            "       reelcrate pack [--workdir DIR] [--strict] [--verify] [--video FILE]... [--picture FILE]... [FILE]...\n"
            "       reelcrate probe [--video FILE]... [--picture FILE]... [FILE]...\n"
            "       reelcrate verify [--quiet] [BUNDLE]\n"
+           "       reelcrate convert [--fit|--fill|--rotate-left|--rotate-right] [--quality N] [--out DIR] FILE...\n"
+           "       reelcrate convert --clear-cache\n"
            "       reelcrate --help | --version\n"
            "\n"
            "pack builds TavroUpdate.zip in the working folder (default: the current folder)\n"
@@ -116,6 +124,9 @@ const char* UsageText() {
            "  -q, --quiet     no progress bar\n"
            "  --strict        fail before writing anything when a file is flagged\n"
            "  --verify        check the new bundle as verify does before it replaces the old\n"
+           "  --convert       convert flagged files to 1080x1920 portrait first (as convert\n"
+           "                  does, into the cache; --fill, --rotate-left, --rotate-right\n"
+           "                  choose the mode)\n"
            "Every file is probed first: one warning per file that does not decode as its\n"
            "list's kind or is not 1080x1920 portrait; it is packed all the same.\n"
            "Exit status: 0 built, 1 the build failed, 2 usage error; cancelled by a signal:\n"
@@ -126,7 +137,23 @@ const char* UsageText() {
            "\n"
            "verify checks BUNDLE (default: ./TavroUpdate.zip) the way the devices read it\n"
            "and prints one line per fault, then a summary (--quiet: nothing else).\n"
-           "Exit status: 0 good, 1 faults, 2 usage error or the file cannot be read.\n";
+           "Exit status: 0 good, 1 faults, 2 usage error or the file cannot be read.\n"
+           "\n"
+           "convert brings each FILE to the devices' 1080x1920 portrait and prints the path\n"
+           "of the result: videos to H.264/AAC in MP4, pictures to JPEG or PNG. A file that\n"
+           "already plays is left as it is (its own path is printed). The source is never\n"
+           "changed.\n"
+           "  --fit           whole picture inside, black bars (the default)\n"
+           "  --fill          cover the screen, cut the overflow in the middle\n"
+           "  --rotate-left, --rotate-right\n"
+           "                  turn a landscape file a quarter, then fit\n"
+           "  --quality N     H.264 quality, 0 (best) to 51 (default 20)\n"
+           "  --out DIR       write DIR/NAME.1080x1920.EXT (an existing file is kept)\n"
+           "  --clear-cache   empty the cache of converted files\n"
+           "Without --out the results go to the cache ($XDG_CACHE_HOME/reelcrate/converted,\n"
+           "or ~/.cache/reelcrate/converted; 4 GiB, least recently used go first), where a\n"
+           "second conversion of an unchanged file finds them.\n"
+           "Exit status: 0 converted, 1 a file failed, 2 usage error; 128 + signal.\n";
 }
 
 namespace {
@@ -216,6 +243,11 @@ int RunPackCommand(int argc, char** argv) {
         dlg.PictureList().GetItemCount() != static_cast<int>(pictures.size()))
         return 2;
 
+    if (args.convert) {
+        const int status = ConvertFlaggedRows(dlg, window, args.mode, signals);
+        if (status > 128) window.ShowMessage(kPackCancelledMessage);
+        if (status) return status;
+    }
     // Findings, not refusals: flagged rows are packed unless --strict.
     const int flagged = WarnFlaggedRows(dlg, window);
     if (flagged && args.strict) {
