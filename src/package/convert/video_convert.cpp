@@ -98,7 +98,6 @@ Result<void> CVideoConverter::BuildGraph(Lane& lane, const std::string& sourceAr
                                          const char* sourceName, const char* sinkName) {
     lane.graph.reset(avfilter_graph_alloc());
     if (!lane.graph) return Fail("无法建立转换的滤镜", AVERROR(ENOMEM));
-    lane.graph->nb_threads = 1;
     int result = avfilter_graph_create_filter(&lane.source, avfilter_get_by_name(sourceName), "in",
                                               sourceArgs.c_str(), nullptr, lane.graph.get());
     if (result >= 0)
