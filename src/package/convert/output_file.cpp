@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <unistd.h>
 
 COutputFile::~COutputFile() {
@@ -10,12 +11,22 @@ COutputFile::~COutputFile() {
 }
 
 Result<void> COutputFile::Create(const std::string& dir) {
-    std::string pattern = dir + "/" + kPartPrefix + std::to_string(::getpid()) + "-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return FailureFromErrno("convert", dir, "无法在目录中创建转换后的文件");
-    ::close(fd);
-    m_path = pattern;
-    return {};
+    // Made like any new file (the umask decides who may read it), under a name no one
+    // else has: O_EXCL refuses a name that is taken.
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = dir + "/" + kPartPrefix + std::to_string(::getpid()) + "-";
+        for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            m_path = std::move(path);
+            return {};
+        }
+        if (errno != EEXIST) break;
+    }
+    return FailureFromErrno("convert", dir, "无法在目录中创建转换后的文件");
 }
 
 Result<void> COutputFile::Commit(const std::string& finalPath, bool replace) {

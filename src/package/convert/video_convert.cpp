@@ -278,6 +278,9 @@ Result<void> CVideoConverter::Feed(Lane& lane, AVFrame* frame) {
         if (result == AVERROR_EOF) return Encode(lane, nullptr);
         if (result < 0) return Fail("转换失败", result);
         m_filtered->pict_type = AV_PICTURE_TYPE_NONE;
+        if (m_filtered->pts != AV_NOPTS_VALUE)
+            m_filtered->pts = av_rescale_q(m_filtered->pts, av_buffersink_get_time_base(lane.sink),
+                                           lane.encoder->time_base);
         auto encoded = Encode(lane, m_filtered.get());
         av_frame_unref(m_filtered.get());
         if (!encoded) return encoded;

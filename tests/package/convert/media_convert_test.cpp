@@ -244,6 +244,12 @@ TEST_P(PictureConversion, GivesAnUprightPortraitPicture) {
     EXPECT_EQ(facts["codec_name"], c.codec);
     EXPECT_EQ(facts["width"], "1080");
     EXPECT_EQ(facts["height"], "1920");
+    // A new file like any other: the umask, not the converter, says who may read it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(converted->path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     EXPECT_LT(RowBrightness(converted->path, 2), 20);  // fitted: bars above
     EXPECT_GT(RowBrightness(converted->path, c.pictureRow), 20);
 }
