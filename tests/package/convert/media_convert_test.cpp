@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "convert/convert_batch.h"
 #include "convert/convert_cache.h"
 #include "convert/filter_chain.h"
 #include "convert/output_file.h"
@@ -362,6 +363,35 @@ TEST(ConvertCache, ReusesAnOutputUntilTheSourceOrTheSettingsChange) {
         EXPECT_EQ(remade->path, touched->path);
         EXPECT_FALSE(ProbeMedia(remade->path, P).Flagged());
     }
+}
+
+// Several files: one measure over all of them, stopping at the first that fails.
+TEST(ConvertBatch, OneMeasureOverAllFilesAndStopsAtAFailure) {
+    CTempFolder out;
+    std::vector<ConvertRequest> requests{Request("landscape.png", P, out.Path()),
+                                         Request("wide_audio.mp4", V, out.Path()),
+                                         Request("exif6.jpg", P, out.Path())};
+    std::vector<JobProgress> seen;
+    auto all = ConvertBatch(requests, kGoOn, [&](const JobProgress& p) { seen.push_back(p); });
+    ASSERT_TRUE(all.ok()) << ConvertFailureText(all.error());
+    ASSERT_EQ(all->size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE((*all)[i].findings.Flagged()) << i;
+    ASSERT_FALSE(seen.empty());
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(seen[i].percent, seen[i - 1].percent);
+        EXPECT_GE(seen[i].done, seen[i - 1].done);
+        EXPECT_EQ(seen[i].total, seen[0].total);
+    }
+    EXPECT_EQ(seen.back().percent, 100);
+    EXPECT_EQ(seen.back().done, seen.back().total);
+
+    CTempFolder second;
+    requests = {Request("landscape.png", P, second.Path()), Request("random.mp4", V, second.Path()),
+                Request("exif6.jpg", P, second.Path())};
+    auto failed = ConvertBatch(requests, kGoOn, {});
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().path, MediaFolder::Path("random.mp4"));
+    EXPECT_EQ(Listing(second.Path()), std::vector<std::string>{OutputName("landscape.png", "png")});
 }
 
 std::string Hex32(char c) { return std::string(32, c); }
