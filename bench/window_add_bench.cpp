@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    window.Dialog().AddPictureFiles(paths);
+    window.AddFiles(MediaKind::Picture, paths);
     const double added = double(clock.nsecsElapsed()) / 1e6;
     QApplication::processEvents();  // the first paint of the filled list
     const double painted = double(clock.nsecsElapsed()) / 1e6;

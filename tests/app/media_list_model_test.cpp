@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "dialog/media_list.h"
+#include "lists/media_list.h"
 #include "file_filter.h"
 #include "media_list_model.h"
 

@@ -103,8 +103,8 @@ void MediaPreflightTest::initTestCase() {
 
 void MediaPreflightTest::columnShowsFindingsIconAndReasons() {
     Fixture f;
-    f.window.Dialog().AddVideoFiles({Bytes(m_portrait), Bytes(m_noise)});
-    f.window.Dialog().AddPictureFiles({Bytes(m_landscapePng), Bytes(m_portrait)});
+    f.window.AddFiles(MediaKind::Video, {Bytes(m_portrait), Bytes(m_noise)});
+    f.window.AddFiles(MediaKind::Picture, {Bytes(m_landscapePng), Bytes(m_portrait)});
     // The rows are there at once; their findings follow.
     QCOMPARE(f.Info(true, 0).toString(), Text(CMediaListModel::kProbingText));
     QTRY_VERIFY_WITH_TIMEOUT(f.Settled(), 20000);
@@ -140,11 +140,11 @@ void MediaPreflightTest::findingsFollowRowsThatComeAndGo() {
     // Rows deleted and added while their files are probed: every row ends with its
     // own file's findings, never a neighbour's.
     Fixture f;
-    CPackagerDlg& dlg = f.window.Dialog();
-    dlg.AddVideoFiles({Bytes(m_noise), Bytes(m_portrait), Bytes(m_noise)});
-    dlg.VideoList().SetItemSelected(0, true);
+    CPackagerWindow& dlg = f.window;
+    dlg.AddFiles(MediaKind::Video, {Bytes(m_noise), Bytes(m_portrait), Bytes(m_noise)});
+    dlg.Lists().Videos().SetItemSelected(0, true);
     dlg.OnDeleteVideo();  // before any finding is back
-    dlg.AddVideoFiles({"/nowhere/gone.mp4", Bytes(m_portrait)});
+    dlg.AddFiles(MediaKind::Video, {"/nowhere/gone.mp4", Bytes(m_portrait)});
     QTRY_VERIFY_WITH_TIMEOUT(f.Settled(), 20000);
     QCOMPARE(f.Model(true)->rowCount(), 4);
     const QStringList expected{Text("1080×1920 H.264 00:01"), Text("无法解码"), Text("无法读取"),
@@ -152,7 +152,7 @@ void MediaPreflightTest::findingsFollowRowsThatComeAndGo() {
     for (int row = 0; row < 4; ++row) QCOMPARE(f.Info(true, row).toString(), expected[row]);
 
     // All gone while still being probed: nothing is left waiting.
-    dlg.AddVideoFiles({Bytes(m_landscapePng)});
+    dlg.AddFiles(MediaKind::Video, {Bytes(m_landscapePng)});
     dlg.OnDeleteAllVideos();
     QCOMPARE(f.Model(true)->PendingProbes(), 0);
     QTest::qWait(100);
@@ -163,7 +163,7 @@ void MediaPreflightTest::flaggedRowsAskOnceBeforePacking() {
     QTemporaryDir work;
     Fixture f;
     QVERIFY(f.window.SetWorkDir(Bytes(work.path())));
-    f.window.Dialog().AddVideoFiles({Bytes(m_portrait)});
+    f.window.AddFiles(MediaKind::Video, {Bytes(m_portrait)});
     QTRY_VERIFY_WITH_TIMEOUT(f.Settled(), 20000);
 
     // Nothing flagged: packs without a question.
@@ -177,7 +177,7 @@ void MediaPreflightTest::flaggedRowsAskOnceBeforePacking() {
     f.messages.clear();
 
     // A flagged row: asked once, with the row and why; 返回 packs nothing.
-    f.window.Dialog().AddVideoFiles({Bytes(m_noise)});
+    f.window.AddFiles(MediaKind::Video, {Bytes(m_noise)});
     QTRY_VERIFY_WITH_TIMEOUT(f.Settled(), 20000);
     f.goOn = false;
     f.Button("pack")->click();
@@ -187,7 +187,7 @@ void MediaPreflightTest::flaggedRowsAskOnceBeforePacking() {
     QVERIFY2(f.questions[0].contains(Text("TavroVideo1.mp4：无法解码")), qPrintable(f.questions[0]));
     QVERIFY(!f.questions[0].contains("TavroVideo0"));
     QVERIFY(!f.window.JobRunning());
-    QVERIFY(!f.window.Dialog().IsBusy());
+    QVERIFY(!f.window.Runner().Busy());
     QTest::qWait(50);
     QVERIFY(QDir(work.path()).isEmpty());
     QCOMPARE(f.messages, QStringList());
@@ -207,7 +207,7 @@ void MediaPreflightTest::questionListsTheFirstTenAndCountsTheRest() {
     Fixture f;
     std::vector<std::string> missing;
     for (int i = 0; i < 12; ++i) missing.push_back("/nowhere/" + std::to_string(i) + ".png");
-    f.window.Dialog().AddPictureFiles(missing);
+    f.window.AddFiles(MediaKind::Picture, missing);
     QTRY_VERIFY_WITH_TIMEOUT(f.Settled(), 20000);
     f.Button("pack")->click();
     QCOMPARE(f.questions.size(), 1);
@@ -227,7 +227,7 @@ void MediaPreflightTest::manyRowsAddedAtOnceAreProbedLater() {
     QVERIFY(f.window.SetWorkDir(Bytes(work.path())));
     std::vector<std::string> paths;
     for (int i = 0; i < 500; ++i) paths.push_back(Bytes(WriteNoise(QDir(folder.path()), QString("%1.png").arg(i), 64)));
-    f.window.Dialog().AddPictureFiles(paths);
+    f.window.AddFiles(MediaKind::Picture, paths);
     QCOMPARE(f.Model(false)->rowCount(), 500);
     QCOMPARE(f.Model(false)->PendingProbes(), 500);
     QCOMPARE(f.Info(false, 499).toString(), Text(CMediaListModel::kProbingText));

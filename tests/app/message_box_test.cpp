@@ -1,5 +1,7 @@
 // The boxes that tell how a build ended: the program's texts kept whole and in their
 // place, what the result adds after them.
+#include <cerrno>
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
@@ -16,22 +18,22 @@ struct Shown {
     bool openFolder;
 };
 
-Shown Show(const JobResult& result, const QStringList& texts, bool kept) {
+Shown Show(const JobResult& result, bool kept) {
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Reelcrate"));
-    QAbstractButton* open = SetUpOutcomeBox(box, result, texts, kept);
+    QAbstractButton* open = SetUpOutcomeBox(box, result, kept);
     Shown shown{box.icon(), box.text(), box.informativeText().split('\n', Qt::SkipEmptyParts), {}, open != nullptr};
     for (QAbstractButton* button : box.buttons()) shown.buttons << button->text();
     shown.buttons.sort();
     return shown;
 }
 
-JobResult Result(JobOutcome outcome, const char* reason = "") {
+JobResult Ended(JobOutcome outcome, const char* reason = "", int errorNumber = 0) {
     JobResult result;
     result.outcome = outcome;
-    result.reason = reason;
-    result.bundlePath = "/w/TavroUpdate.zip";
-    result.bundleSize = 2048;
+    result.failure = Failure{"", "", reason, errorNumber};
+    result.outputPath = "/w/TavroUpdate.zip";
+    result.outputSize = 2048;
     return result;
 }
 
@@ -41,13 +43,15 @@ class MessageBoxTest : public QObject {
     Q_OBJECT
 private slots:
     void successPutsItsTextFirstAndAWarningAfterThePath();
-    void failureKeepsTheTextsAndAddsOnlyANewReason();
+    void failureKeepsTheTextsInTheirOrder();
     void cancelIsAShortNote();
 };
 
 void MessageBoxTest::successPutsItsTextFirstAndAWarningAfterThePath() {
     const QString warning = QString::fromUtf8("警告：未能删除临时文件夹，请手动删除：/w/.job/");
-    const Shown shown = Show(Result(JobOutcome::Succeeded), {warning, QString::fromUtf8("生成媒体包成功!")}, false);
+    JobResult result = Ended(JobOutcome::Succeeded);
+    result.warnings = {warning.toStdString()};
+    const Shown shown = Show(result, false);
     QCOMPARE(shown.icon, QMessageBox::Information);
     QCOMPARE(shown.text, QString::fromUtf8("生成媒体包成功!"));
     QCOMPARE(shown.details.value(0), QString::fromUtf8("位置：/w/TavroUpdate.zip"));
@@ -59,25 +63,32 @@ void MessageBoxTest::successPutsItsTextFirstAndAWarningAfterThePath() {
     QCOMPARE(shown.buttons.size(), 2);
 }
 
-void MessageBoxTest::failureKeepsTheTextsAndAddsOnlyANewReason() {
+void MessageBoxTest::failureKeepsTheTextsInTheirOrder() {
     const QStringList texts{"Open /m/a.png fail: No such file or directory", "Copy /m/a.png fail",
                             QString::fromUtf8("生成媒体包失败!")};
-    Shown shown = Show(Result(JobOutcome::Failed, "Copy /m/a.png fail"), texts, true);
+    JobResult result = Ended(JobOutcome::Failed, "Copy /m/a.png fail");
+    result.messages = {"Open /m/a.png fail: No such file or directory"};
+    Shown shown = Show(result, true);
     QCOMPARE(shown.icon, QMessageBox::Warning);
     QCOMPARE(shown.text, texts.join('\n'));
     QCOMPARE(shown.details, QStringList{QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。")});
     QVERIFY(!shown.openFolder);
     QCOMPARE(shown.buttons, QStringList{QString::fromUtf8("确定")});
 
-    shown = Show(Result(JobOutcome::Failed, "error in writing TavroVideo0.mp4: No space left on device"),
-                 {QString::fromUtf8("生成媒体包失败!")}, false);
-    QCOMPARE(shown.text, QString::fromUtf8("生成媒体包失败!"));
-    QCOMPARE(shown.details,
-             QStringList{QString::fromUtf8("原因：error in writing TavroVideo0.mp4: No space left on device")});
+    // The system's reason after the operator's text, then the outcome's line.
+    shown = Show(Ended(JobOutcome::Failed, "error in writing TavroVideo0.mp4", ENOSPC), false);
+    QCOMPARE(shown.text, QString::fromUtf8("error in writing TavroVideo0.mp4: No space left on device\n生成媒体包失败!"));
+    QVERIFY(shown.details.isEmpty());
+
+    // A refusal is its reason alone.
+    shown = Show(Ended(JobOutcome::Refused, "请选择媒体文件"), false);
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QCOMPARE(shown.text, QString::fromUtf8("请选择媒体文件"));
+    QVERIFY(!shown.openFolder);
 }
 
 void MessageBoxTest::cancelIsAShortNote() {
-    const Shown shown = Show(Result(JobOutcome::Cancelled), {}, true);
+    const Shown shown = Show(Ended(JobOutcome::Cancelled), true);
     QCOMPARE(shown.icon, QMessageBox::Information);
     QCOMPARE(shown.text, QString::fromUtf8("已取消生成媒体包"));
     QCOMPARE(shown.details, QStringList{QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。")});

@@ -42,6 +42,39 @@
 
 namespace {
 
+// A build under way that the window did not start: a job on its runner, held until
+// released (or until the holder goes).
+class BusyRunner : public IJobObserver {
+public:
+    explicit BusyRunner(CJobRunner& runner) : m_runner(runner) {
+        m_runner.Start(
+            [this](CJobContext&) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_released; });
+                return JobResult{};
+            },
+            *this);
+    }
+    ~BusyRunner() override { Release(); }
+    void Release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        m_runner.Wait();
+    }
+    void JobProgressed(const JobProgress&) override {}
+    void JobFinished(const JobResult&) override {}
+
+private:
+    CJobRunner& m_runner;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+};
+
+
 const QString kBusy = QString::fromUtf8("正在生成媒体包，请等待......");
 
 // A window whose file dialog answers from a script and whose message boxes are
@@ -398,7 +431,7 @@ void PackagerWindowTest::refusesEverythingWhileBusy() {
     f.ClickRow(f.Videos(), 0);
     f.script << QStringList{"/c/9.mp4"} << QStringList{"/p/9.png"};
 
-    f.window.Dialog().SetBusy(1);
+    BusyRunner busy(f.window.Runner());
     const char* buttons[] = {"addVideo", "deleteVideo", "deleteAllVideos", "addPicture",
                              "deletePicture", "deleteAllPictures", "pack"};
     for (const char* button : buttons) f.Click(button);
@@ -410,7 +443,7 @@ void PackagerWindowTest::refusesEverythingWhileBusy() {
     QCOMPARE(f.Column(f.Videos(), 0), (QStringList{"TavroVideo0.mp4", "TavroVideo1.mp4"}));
     QCOMPARE(f.Column(f.Pictures(), 0), QStringList{"TavroPicture0.png"});
 
-    f.window.Dialog().SetBusy(0);
+    busy.Release();
     QVERIFY(f.window.close());
 }
 
@@ -495,12 +528,12 @@ void PackagerWindowTest::dropsFollowThePanelFilter() {
     QVERIFY(Drop(f.Pictures(), {mp4}));
     QTRY_COMPARE(f.messages.size(), 1);
     QCOMPARE(f.Pictures()->model()->rowCount(), 0);
-    f.window.Dialog().SetBusy(1);
+    BusyRunner busy(f.window.Runner());
     f.messages.clear();
     QVERIFY(Drop(f.Videos(), {mp4}));
     QTRY_COMPARE(f.messages, QStringList{kBusy});
     QCOMPARE(f.Videos()->model()->rowCount(), 2);
-    f.window.Dialog().SetBusy(0);
+    busy.Release();
 }
 
 void PackagerWindowTest::wholePackThroughTheWindow() {
@@ -567,7 +600,7 @@ void PackagerWindowTest::deleteThenAddGivesUniqueNamesAndPacks() {
     f.ClickRow(f.Videos(), 0);
     f.Click("deleteVideo");
     // The row that took the deleted one's place is selected, ready for the next delete.
-    QCOMPARE(f.window.Dialog().VideoList().GetFirstSelectedItem(), 0);
+    QCOMPARE(f.window.Lists().Videos().GetFirstSelectedItem(), 0);
     QCOMPARE(f.Videos()->selectionModel()->selectedRows().size(), 1);
     f.Click("addVideo");
     QCOMPARE(f.Column(f.Videos(), 0),
@@ -576,7 +609,7 @@ void PackagerWindowTest::deleteThenAddGivesUniqueNamesAndPacks() {
     // Deleting the last row selects the new last one.
     f.ClickRow(f.Videos(), 2);
     QTest::keyClick(f.Videos(), Qt::Key_Delete);
-    QCOMPARE(f.window.Dialog().VideoList().GetFirstSelectedItem(), 1);
+    QCOMPARE(f.window.Lists().Videos().GetFirstSelectedItem(), 1);
 
     f.Pack();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 60000);
@@ -677,8 +710,8 @@ void PackagerWindowTest::closingDuringABuildAsksAndCancels() {
     QVERIFY(f.window.isVisible());
     gate.Release();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.isVisible(), 60000);
-    QVERIFY(!f.window.Dialog().IsBusy());
-    QCOMPARE(f.window.Dialog().LastResult().outcome, JobOutcome::Cancelled);
+    QVERIFY(!f.window.Runner().Busy());
+    QCOMPARE(f.window.LastResult().outcome, JobOutcome::Cancelled);
     QCOMPARE(asked.size(), 2);  // closed without an outcome box
     QVERIFY(FilesIn(work.path()).isEmpty());
 }
@@ -714,10 +747,12 @@ void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
     const QDir folder(media.path());
     Fixture f;
     QList<SeenBox> boxes;
+    QList<int> barWhileOpen;  // the bar's value while each box is open, 0 when hidden
     QString press;
     f.window.SetBoxPresenter([&](QMessageBox& box) {
         if (f.AnswerFlagged(box)) return;
         boxes << Look(box);
+        barWhileOpen << (f.Progress()->isHidden() ? 0 : f.Progress()->value());
         Press(box, press);
     });
     UrlCatcher opened;
@@ -744,6 +779,9 @@ void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
     QCOMPARE(QSet<QString>(success.buttons.begin(), success.buttons.end()),
              (QSet<QString>{QString::fromUtf8("打开所在文件夹"), QString::fromUtf8("确定")}));
     QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(work.path())});
+    // Full while the success box is open, hidden once it is closed.
+    QCOMPARE(barWhileOpen.takeFirst(), 100);
+    QVERIFY(f.Progress()->isHidden());
 
     // A source gone: a warning with the program's texts first, then the reason and the
     // note that the earlier bundle is untouched.
@@ -761,6 +799,7 @@ void PackagerWindowTest::outcomeBoxesTellPathSizeAndReason() {
     QVERIFY(failure.informative.contains(QString::fromUtf8("原有的 TavroUpdate.zip 未被改动")));
     QCOMPARE(failure.buttons, QStringList{QString::fromUtf8("确定")});
     QCOMPARE(opened.urls.size(), 1);
+    QCOMPARE(barWhileOpen.takeFirst(), 0);  // a failure's bar goes before its box
 
     // Nothing to pack: the program's text alone, and the title has room in every box.
     f.Click("deleteAllVideos");
@@ -893,21 +932,21 @@ void PackagerWindowTest::workingFolderChosenAndRemembered() {
             return offered.size() == 1 ? QString() : chosen.path();
         });
         f.Click("changeWorkDir");  // cancelled: nothing changes
-        QCOMPARE(f.window.Dialog().WorkDir(), start.toStdString());
+        QCOMPARE(f.window.WorkDir(), start.toStdString());
         f.Click("changeWorkDir");
         QCOMPARE(offered.value(0) + '/', start);
-        QCOMPARE(f.window.Dialog().WorkDir(), QFile::encodeName(chosen.path()).toStdString() + '/');
+        QCOMPARE(f.window.WorkDir(), QFile::encodeName(chosen.path()).toStdString() + '/');
         QCOMPARE(f.Find<CElidedLabel>("workDir")->Body(), chosen.path() + '/');
     }
     {
         Fixture again;  // the next run starts there
-        QCOMPARE(again.window.Dialog().WorkDir(), QFile::encodeName(chosen.path()).toStdString() + '/');
+        QCOMPARE(again.window.WorkDir(), QFile::encodeName(chosen.path()).toStdString() + '/');
     }
     const QString gone = chosen.path();
     QVERIFY(chosen.remove());
     {
         Fixture later;  // a remembered folder that has gone: the start folder again
-        QCOMPARE(later.window.Dialog().WorkDir(), start.toStdString());
+        QCOMPARE(later.window.WorkDir(), start.toStdString());
         QVERIFY(later.messages.isEmpty());
     }
     QVERIFY(!gone.isEmpty());

@@ -118,13 +118,13 @@ int main(int argc, char** argv) {
             if (button->text() == QString::fromUtf8(CPackagerWindow::kFlaggedGoOn)) button->click();
     });
     window.SetWorkDir(QFile::encodeName(root.filePath(QString::fromUtf8("发布"))).toStdString());
-    CPackagerDlg& dlg = window.Dialog();
+    CPackagerWindow& dlg = window;
     std::vector<std::string> videoPaths, imagePaths;
     for (const QString& path : videos) videoPaths.push_back(QFile::encodeName(path).toStdString());
     for (const QString& path : images) imagePaths.push_back(QFile::encodeName(path).toStdString());
-    dlg.AddVideoFiles(videoPaths);
-    dlg.AddPictureFiles(imagePaths);
-    dlg.VideoList().SetItemSelected(1, true);
+    dlg.AddFiles(MediaKind::Video, videoPaths);
+    dlg.AddFiles(MediaKind::Picture, imagePaths);
+    dlg.Lists().Videos().SetItemSelected(1, true);
 
     Hold hold;
     window.SetProgressHook([&hold](const JobProgress& progress) { hold.Wait(progress); });
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
             // Let the last report reach the bar and the line first.
             QTimer::singleShot(400, &window, [&] {
                 status = window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
-                dlg.CancelJob();
+                dlg.Runner().Cancel();
                 hold.Release();
                 released = true;
             });

@@ -148,7 +148,7 @@ class PackConvert(Media):
 
     def test_bundle_media_are_converted(self):
         work = os.path.join(self.work, "bundle")
-        sources = [self.m(f) for f in ["wide_audio.mp4", "portrait.mp4", "landscape.png", "exif6.jpg"]]
+        sources = [self.m(f) for f in ["wide_audio.mp4", "portrait.mp4", "landscape.png", "exif6.jpg", "landscape.bmp"]]
         result = self.run_cli("pack", "--quiet", "--convert", "--workdir", work, *sources)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         bundle = os.path.join(work, "TavroUpdate.zip")
@@ -170,8 +170,9 @@ class PackConvert(Media):
         with zipfile.ZipFile(package) as z:
             z.setpassword(PASSWORD)
             names = [n for n in z.namelist() if n.startswith("Tavro")]
-            # The rows keep their generated names and order.
-            self.assertEqual(names, ["TavroVideo0.mp4", "TavroVideo1.mp4", "TavroPicture0.png", "TavroPicture1.jpg"])
+            # The rows keep their numbers and order; a name takes its converted file's extension.
+            self.assertEqual(names, ["TavroVideo0.mp4", "TavroVideo1.mp4", "TavroPicture0.png", "TavroPicture1.jpg",
+                                     "TavroPicture2.png"])
             z.extractall(media, members=names)
         for name in names:
             assert_plays(self, os.path.join(media, name), audio=name == "TavroVideo0.mp4")
@@ -180,7 +181,8 @@ class PackConvert(Media):
         probe = subprocess.run([REELCRATE, "probe", "--video", os.path.join(media, "TavroVideo0.mp4"),
                                 "--video", os.path.join(media, "TavroVideo1.mp4"),
                                 "--picture", os.path.join(media, "TavroPicture0.png"),
-                                "--picture", os.path.join(media, "TavroPicture1.jpg")], capture_output=True)
+                                "--picture", os.path.join(media, "TavroPicture1.jpg"),
+                                "--picture", os.path.join(media, "TavroPicture2.png")], capture_output=True)
         self.assertEqual(probe.returncode, 0, probe.stdout.decode())
 
     def test_a_failed_conversion_builds_nothing(self):

@@ -200,6 +200,28 @@ class Bundles(Case):
         self.check_bundle([], [("TavroPicture0.jpg", p0)])
 
 
+    def test_media_entries_carry_the_build_time_not_the_sources(self):
+        # Sources from 1975, 2150 and just now: every entry of every package, media
+        # included, bears a local time within the build's run.
+        v0, v1, p0 = self.media("old.mp4", 3000), self.media("future.avi", 2000), self.media("now.png", 500)
+        os.utime(v0, (173000000, 173000000))
+        os.utime(v1, (5680281600, 5680281600))
+        start = time.time()
+        self.check_success(self.pack(v0, v1, p0), [])
+        end = time.time()
+
+        def stamp(t):  # local time as a zip entry holds it, to the even second
+            tm = time.localtime(t)
+            return tm[:5] + (tm.tm_sec // 2 * 2,)
+
+        with zipfile.ZipFile(os.path.join(self.work, "TavroUpdate.zip")) as bundle:
+            packages = [bundle.read(f"{m[0]}update1.0.0.zip") for m in MODELS]
+        for package in packages:
+            with zipfile.ZipFile(io.BytesIO(package)) as z:
+                self.assertEqual(len(z.infolist()), 6)
+                for info in z.infolist():
+                    self.assertTrue(stamp(start) <= info.date_time <= stamp(end), (info.filename, info.date_time))
+
     def test_source_date_epoch_makes_bundles_reproducible(self):
         v0, p0 = self.media("a.mp4", 70000), self.media("b.bmp", 9000, compressible=True)
         epoch = {"SOURCE_DATE_EPOCH": "1700000000"}  # 2023-11-14 22:13:20 UTC, before the files
@@ -213,7 +235,7 @@ class Bundles(Case):
 
         first = build(epoch)
         self.check_bundle([("TavroVideo0.mp4", v0)], [("TavroPicture0.bmp", p0)])
-        os.utime(v0)  # a newer file time is clamped as well
+        os.utime(v0, (173000000, 173000000))  # a source from 1975: its own time plays no part
         self.assertEqual(build(epoch), first)
         self.assertNotEqual(build({"SOURCE_DATE_EPOCH": "1700000100"}), first)
         self.assertNotEqual(build({}), first)

@@ -4,6 +4,7 @@ on real media made by ffmpeg and compared with what ffprobe reports.
 
     probe_test.py REELCRATE [unittest arguments, e.g. a suite name]
 """
+import glob
 import json
 import os
 import re
@@ -16,6 +17,7 @@ import zipfile
 
 REELCRATE = None
 MAKE_MEDIA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "media", "make-media.sh")
+SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples")
 PASSWORD = b"qovmt"
 
 
@@ -142,6 +144,30 @@ class PackWarnings(Media):
         self.assertEqual(result.stdout.decode(), os.path.join(self.work, "TavroUpdate.zip") + "\n")
         self.assertEqual(self.package_names(), ["TavroVideo0.mp4", "TavroVideo1.mp4", "TavroVideo2.mp4",
                                                 "TavroPicture0.png", "TavroPicture1.jpg"])
+
+    def test_quick_start_samples_pack_without_a_warning(self):
+        # The README's first command: what ffprobe sees in samples/ is what a device plays,
+        # and the pack says nothing but its outcome. A flagged file added beside them is
+        # the only one warned about.
+        samples = sorted(glob.glob(os.path.join(SAMPLES, "*")))
+        self.assertEqual([os.path.basename(p) for p in samples], ["intro.mp4", "poster.jpg", "title card.png"])
+        for path, codec in zip(samples, ["h264", "mjpeg", "png"]):
+            out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                  "stream=codec_name,width,height", "-of", "json", path],
+                                 capture_output=True, check=True).stdout
+            self.assertEqual(json.loads(out)["streams"][0], {"codec_name": codec, "width": 1080, "height": 1920})
+            self.assertLess(os.path.getsize(path), 64 * 1024, path)
+        result = run("pack", "--strict", "--workdir", self.work, *samples)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stdout.decode(), os.path.join(self.work, "TavroUpdate.zip") + "\n")
+        self.assertNotIn("警告", result.stderr.decode())
+        self.assertEqual(self.package_names(), ["TavroVideo0.mp4", "TavroPicture0.jpg", "TavroPicture1.png"])
+
+        result = run("pack", "--quiet", "--workdir", self.work, *samples, self.m("landscape.png"))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr.decode().splitlines(), [
+            f"警告: 图片 {self.m('landscape.png')} (TavroPicture2.png): 不是 1080×1920 竖屏 (640×480 PNG)",
+            "生成媒体包成功!"])
 
     def test_strict_fails_before_writing_anything(self):
         earlier = os.path.join(self.work, "TavroUpdate.zip")

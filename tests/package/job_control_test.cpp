@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "archive/zip_check.h"
-#include "dialog/packager_dlg.h"
+#include "support/pack_driver.h"
 #include "dialog/texts.h"
+#include "job/outcome_texts.h"
 #include "job/pack_job.h"
 #include "models/device_model.h"
 #include "staging/job_folder.h"
@@ -73,21 +74,20 @@ protected:
 // process, is refused at once and touches nothing; the first goes on to a whole bundle.
 TEST_F(JobControl, SecondJobInTheSameFolderIsRefused) {
     StepGate gate(kStepPackages);
-    CRecordingWindow firstMessages;
-    CPackJob first(snapshot, firstMessages, [&](const JobProgress& p) { gate.OnProgress(p); });
+    CPackJob first(snapshot, [&](const JobProgress& p) { gate.OnProgress(p); });
     JobResult firstResult;
     std::thread runner([&] { firstResult = first.Run(); });
     gate.WaitUntilHeld();
 
     CRecordingWindow window;
-    CPackagerDlg second(window);
+    CPackDriver second(window);
     ASSERT_TRUE(second.SetWorkDir(work.string()));
     second.AddPictureFiles({scratch.Write("src/q.png", "other picture")});
     const Texts during = Listing();
     second.OnPack();
     second.WaitForJob();
     EXPECT_EQ(window.Messages(), Texts{"该工作目录中已有打包任务正在进行：" + work.string()});
-    EXPECT_EQ(second.LastResult().outcome, JobOutcome::Failed);
+    EXPECT_EQ(second.LastResult().outcome, JobOutcome::Refused);
     EXPECT_FALSE(second.JobSucceeded());
     EXPECT_EQ(Listing(), during);
 
@@ -109,15 +109,14 @@ TEST_F(JobControl, SecondJobInTheSameFolderIsRefused) {
 class JobCancel : public JobControl, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(JobCancel, LeavesNothingAndKeepsTheEarlierBundle) {
-    CRecordingWindow messages;
     CPackJob* self = nullptr;
-    CPackJob job(snapshot, messages, [&](const JobProgress& p) {
+    CPackJob job(snapshot, [&](const JobProgress& p) {
         if (p.step == GetParam()) self->Cancel();
     });
     self = &job;
     const JobResult result = job.Run();
     EXPECT_EQ(result.outcome, JobOutcome::Cancelled);
-    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(PackOutcomeTexts(result), Texts{"已取消生成媒体包"});  // nothing else to tell
     EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
     EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
 }
@@ -125,22 +124,25 @@ TEST_P(JobCancel, LeavesNothingAndKeepsTheEarlierBundle) {
 INSTANTIATE_TEST_SUITE_P(Steps, JobCancel, ::testing::Values(kStepReadMedia, kStepPackages, kStepBundle),
                          [](const auto& info) { return "Step" + std::to_string(info.index); });
 
-TEST_F(JobControl, CancelThroughTheWindowLogicEndsTheJobAsCancelled) {
+// Cancelled through the runner while the job is held in a step: it always ends as
+// cancelled, says only that, and leaves the earlier bundle as it was.
+TEST_F(JobControl, CancelThroughTheRunnerEndsTheJobAsCancelled) {
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     ASSERT_TRUE(dlg.SetWorkDir(work.string()));
     dlg.AddVideoFiles({snapshot.videos[0].source});
     dlg.CancelJob();  // nothing running: nothing happens
+    StepGate gate(kStepPackages);
+    dlg.SetProgressHook([&gate](const JobProgress& p) { gate.OnProgress(p); });
     dlg.OnPack();
+    gate.WaitUntilHeld();
+    EXPECT_TRUE(dlg.IsBusy());
     dlg.CancelJob();
+    gate.Open();
     dlg.WaitForJob();
-    const JobOutcome outcome = dlg.LastResult().outcome;
-    // The job may have finished before the request reached it, never failed.
-    EXPECT_NE(outcome, JobOutcome::Failed);
-    if (outcome == JobOutcome::Cancelled) {
-        EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
-        EXPECT_TRUE(window.Messages().empty());
-    }
+    EXPECT_EQ(dlg.LastResult().outcome, JobOutcome::Cancelled);
+    EXPECT_EQ(window.Messages(), Texts{"已取消生成媒体包"});
+    EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
     EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
     EXPECT_FALSE(dlg.IsBusy());
 }
@@ -173,8 +175,7 @@ TEST_F(JobControl, NextJobRemovesTheFoldersOfDeadJobsOnly) {
     const std::string elsewhere = scratch.Write("elsewhere/keep", "keep");
     fs::create_directory_symlink(fs::path(elsewhere).parent_path(), link);
 
-    CRecordingWindow messages;
-    CPackJob job(snapshot, messages, nullptr);
+    CPackJob job(snapshot, nullptr);
     EXPECT_EQ(job.Run().outcome, JobOutcome::Succeeded);
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_FALSE(fs::exists(emptyDead));

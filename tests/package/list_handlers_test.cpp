@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "dialog/packager_dlg.h"
+#include "support/pack_driver.h"
+#include "support/gate.h"
 #include "support/recording_window.h"
 #include "support/temp_folder.h"
 
@@ -24,7 +25,7 @@ Rows RowsOf(const CMediaList& list) {
 class ListHandlers : public ::testing::Test {
 protected:
     CRecordingWindow window;
-    CPackagerDlg dlg{window};
+    CPackDriver dlg{window};
 };
 
 TEST_F(ListHandlers, AddVideoNamesRowsByCountAndFileNameExtension) {
@@ -37,8 +38,8 @@ TEST_F(ListHandlers, AddVideoNamesRowsByCountAndFileNameExtension) {
                                              {"TavroVideo2.avi", "/media/x..avi"},
                                              {"TavroVideo3.wmv", "/m/trail.wmv."},
                                              {"TavroVideo4.mp4", "/m/intro.mp4"}}));
-    EXPECT_EQ(window.Filters(), (std::vector<std::string>{CPackagerDlg::kVideoFilter,
-                                                          CPackagerDlg::kVideoFilter}));
+    EXPECT_EQ(window.Filters(), (std::vector<std::string>{kVideoFilter,
+                                                          kVideoFilter}));
     EXPECT_TRUE(window.Messages().empty());
     EXPECT_EQ(dlg.PictureList().GetItemCount(), 0);
 }
@@ -48,7 +49,7 @@ TEST_F(ListHandlers, AddPictureUsesItsOwnFilterAndFormat) {
     dlg.OnAddPicture();
     EXPECT_EQ(RowsOf(dlg.PictureList()),
               (Rows{{"TavroPicture0.PNG", "/p/Logo.PNG"}, {"TavroPicture1.jpg", "/p/a.jpg"}}));
-    EXPECT_EQ(window.Filters(), std::vector<std::string>{CPackagerDlg::kPictureFilter});
+    EXPECT_EQ(window.Filters(), std::vector<std::string>{kPictureFilter});
     EXPECT_EQ(dlg.VideoList().GetItemCount(), 0);
 }
 
@@ -70,32 +71,56 @@ TEST_F(ListHandlers, CancelledDialogAddsNothing) {
     EXPECT_TRUE(window.Messages().empty());
 }
 
-TEST_F(ListHandlers, NewRowsNeverRepeatANameStillListed) {
-    // Three videos, delete the first, add one: the count (2) is taken, so the next
-    // free number. The same file twice is still two rows with names of their own.
-    dlg.AddVideoFiles({"/v/a.mp4", "/v/a.mp4", "/v/c.mp4"});
-    dlg.VideoList().SetItemSelected(0, true);
-    dlg.OnDeleteVideo();
-    dlg.AddVideoFiles({"/v/d.mp4", "/v/e.avi"});
-    EXPECT_EQ(RowsOf(dlg.VideoList()), (Rows{{"TavroVideo1.mp4", "/v/a.mp4"},
-                                             {"TavroVideo2.mp4", "/v/c.mp4"},
-                                             {"TavroVideo3.mp4", "/v/d.mp4"},
-                                             {"TavroVideo4.avi", "/v/e.avi"}}));
+// Adds, deletes, adds again: a new row is numbered by the row count unless a row still
+// carries that very name (letter case ignored); only then the next free number.
+struct NamingCase {
+    const char* label;
+    std::vector<std::string> first;   // added to an empty video list
+    std::vector<int> deleted;         // rows then selected and deleted
+    std::vector<std::string> second;  // added after that, in one call
+    std::vector<std::string> names;   // column 0 at the end
+};
+void PrintTo(const NamingCase& c, std::ostream* out) { *out << c.label; }
 
-    // A number is taken whatever the extension; gaps below the count are not refilled.
-    dlg.AddPictureFiles({"/p/0.png", "/p/1.jpg", "/p/2.gif", "/p/3.bmp"});
-    for (int row : {0, 1, 3}) dlg.PictureList().SetItemSelected(row, true);
-    dlg.OnDeletePicture();
-    dlg.AddPictureFiles({"/p/x.jpg", "/p/y.png"});
-    EXPECT_EQ(RowsOf(dlg.PictureList()), (Rows{{"TavroPicture2.gif", "/p/2.gif"},
-                                               {"TavroPicture1.jpg", "/p/x.jpg"},
-                                               {"TavroPicture3.png", "/p/y.png"}}));
+class GeneratedNames : public ListHandlers, public ::testing::WithParamInterface<NamingCase> {};
+
+TEST_P(GeneratedNames, TakeTheRowCountUnlessThatNameIsListed) {
+    const NamingCase& c = GetParam();
+    dlg.AddVideoFiles(c.first);
+    for (int row : c.deleted) dlg.VideoList().SetItemSelected(row, true);
+    if (!c.deleted.empty()) dlg.OnDeleteVideo();
+    dlg.AddVideoFiles(c.second);
+    std::vector<std::string> names;
+    for (const auto& row : RowsOf(dlg.VideoList())) names.push_back(row.first);
+    EXPECT_EQ(names, c.names);
+    EXPECT_TRUE(window.Messages().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ListHandlers, GeneratedNames,
+    ::testing::Values(
+        NamingCase{"OneThenTwoMore", {"D:\\clips\\intro.mp4"}, {}, {"/c/b.mp4", "/c/c.mp4"},
+                   {"TavroVideo0.mp4", "TavroVideo1.mp4", "TavroVideo2.mp4"}},
+        NamingCase{"ExtensionKeepsItsCase", {"/clips.2021/a.b.MKV"}, {}, {}, {"TavroVideo0.MKV"}},
+        // The count repeats a number still listed, but under another extension: no clash.
+        NamingCase{"DeleteThenAddOtherType", {"/v/a.mp4", "/v/b.mp4", "/v/c.mp4"}, {0}, {"/v/x.avi"},
+                   {"TavroVideo1.mp4", "TavroVideo2.mp4", "TavroVideo2.avi"}},
+        NamingCase{"DeleteThenAddSameType", {"/v/a.mp4", "/v/a.mp4", "/v/c.mp4"}, {0}, {"/v/d.mp4", "/v/e.avi"},
+                   {"TavroVideo1.mp4", "TavroVideo2.mp4", "TavroVideo3.mp4", "TavroVideo3.avi"}},
+        NamingCase{"ClashIgnoresLetterCase", {"/v/a.mp4", "/v/b.mp4", "/v/c.MP4"}, {0}, {"/v/d.mp4"},
+                   {"TavroVideo1.mp4", "TavroVideo2.MP4", "TavroVideo3.mp4"}},
+        // The next number may be listed as well; gaps below the count are not refilled.
+        NamingCase{"NextNumberTakenToo", {"/v/0.mp4", "/v/1.mp4", "/v/2.mp4", "/v/3.mp4"}, {0, 1},
+                   {"/v/x.mp4", "/v/y.mp4"},
+                   {"TavroVideo2.mp4", "TavroVideo3.mp4", "TavroVideo4.mp4", "TavroVideo5.mp4"}},
+        NamingCase{"GapsBelowTheCountStay", {"/v/0.gif", "/v/1.jpg", "/v/2.gif", "/v/3.bmp"}, {0, 1, 3},
+                   {"/v/x.jpg", "/v/y.png"}, {"TavroVideo2.gif", "TavroVideo1.jpg", "TavroVideo2.png"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ListHandlersPack, DeleteThenAddPacksWithUniqueEntries) {
     CTempFolder scratch;
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     ASSERT_TRUE(dlg.SetWorkDir(scratch.Path()));
     dlg.AddVideoFiles({scratch.Write("a.mp4", "aaa"), scratch.Write("b.mp4", "bbbb"),
                        scratch.Write("c.mp4", "ccccc")});
@@ -150,7 +175,7 @@ TEST_F(ListHandlers, DeleteAllEmptiesOnlyItsListAndIsSilentWhenEmpty) {
 
 struct BusyCase {
     const char* name;
-    std::function<void(CPackagerDlg&)> press;
+    std::function<void(CPackDriver&)> press;
 };
 void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
 
@@ -158,14 +183,19 @@ class BusyRefusal : public ::testing::TestWithParam<BusyCase> {};
 
 TEST_P(BusyRefusal, EveryHandlerRefusesWhileBuilding) {
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     dlg.AddVideoFiles({"/v/a.mp4", "/v/b.mp4"});
     dlg.AddPictureFiles({"/p/a.jpg"});
     dlg.VideoList().SetItemSelected(0, true);
     dlg.PictureList().SetItemSelected(0, true);
     window.ScriptChoice({"/v/c.mp4"});
-    dlg.SetBusy(1);
+    // A build under way: a job on the runner that waits until the test lets it go.
+    CGate gate;
+    CQuietObserver quiet;
+    ASSERT_TRUE(dlg.Runner().Start([&gate](CJobContext&) { gate.Hold(); return JobResult{}; }, quiet));
     GetParam().press(dlg);
+    gate.Open();
+    dlg.WaitForJob();
     EXPECT_EQ(window.Messages(), std::vector<std::string>{"正在生成媒体包，请等待......"});
     EXPECT_TRUE(window.Filters().empty());  // no file dialog opened
     EXPECT_EQ(dlg.VideoList().GetItemCount(), 2);
@@ -174,19 +204,19 @@ TEST_P(BusyRefusal, EveryHandlerRefusesWhileBuilding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Handlers, BusyRefusal,
-    ::testing::Values(BusyCase{"AddVideo", [](CPackagerDlg& d) { d.OnAddVideo(); }},
-                      BusyCase{"DeleteVideo", [](CPackagerDlg& d) { d.OnDeleteVideo(); }},
-                      BusyCase{"DeleteAllVideos", [](CPackagerDlg& d) { d.OnDeleteAllVideos(); }},
-                      BusyCase{"AddPicture", [](CPackagerDlg& d) { d.OnAddPicture(); }},
-                      BusyCase{"DeletePicture", [](CPackagerDlg& d) { d.OnDeletePicture(); }},
-                      BusyCase{"DeleteAllPictures", [](CPackagerDlg& d) { d.OnDeleteAllPictures(); }},
-                      BusyCase{"DroppedVideos", [](CPackagerDlg& d) { d.AddVideoFiles({"/v/d.mp4"}); }},
-                      BusyCase{"DroppedPictures", [](CPackagerDlg& d) { d.AddPictureFiles({"/p/d.png"}); }}),
+    ::testing::Values(BusyCase{"AddVideo", [](CPackDriver& d) { d.OnAddVideo(); }},
+                      BusyCase{"DeleteVideo", [](CPackDriver& d) { d.OnDeleteVideo(); }},
+                      BusyCase{"DeleteAllVideos", [](CPackDriver& d) { d.OnDeleteAllVideos(); }},
+                      BusyCase{"AddPicture", [](CPackDriver& d) { d.OnAddPicture(); }},
+                      BusyCase{"DeletePicture", [](CPackDriver& d) { d.OnDeletePicture(); }},
+                      BusyCase{"DeleteAllPictures", [](CPackDriver& d) { d.OnDeleteAllPictures(); }},
+                      BusyCase{"DroppedVideos", [](CPackDriver& d) { d.AddVideoFiles({"/v/d.mp4"}); }},
+                      BusyCase{"DroppedPictures", [](CPackDriver& d) { d.AddPictureFiles({"/p/d.png"}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WorkDir, StartsAsCurrentDirectoryPlusSlashAndRefusesTooLongFolders) {
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     std::string cwd = std::filesystem::current_path().string();
     EXPECT_EQ(dlg.WorkDir(), cwd + '/');
 
@@ -208,19 +238,11 @@ TEST(WorkDir, CurrentDirectoryTooLongIsNotCutAndStagingRefuses) {
     std::filesystem::create_directories(deep);
     std::filesystem::current_path(deep);  // put back by the scratch folder
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     EXPECT_EQ(dlg.WorkDir(), "");
     dlg.AddVideoFiles({scratch.Write("a.mp4", "a")});
     EXPECT_EQ(dlg.StageMedia(), 0);
     EXPECT_EQ(window.Messages(), std::vector<std::string>{"没有可用的工作文件夹，无法生成媒体包"});
-}
-
-TEST(Progress, ReachesTheWindowAndIsKept) {
-    CRecordingWindow window;
-    CPackagerDlg dlg(window);
-    for (int pos : {1, 20, 0}) dlg.SetProgress(pos);
-    EXPECT_EQ(window.Progress(), (std::vector<int>{1, 20, 0}));
-    EXPECT_EQ(dlg.GetProgress(), 0);
 }
 
 }  // namespace

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "dialog/media_type.h"
-#include "dialog/packager_dlg.h"
+#include "lists/media_type.h"
+#include "support/pack_driver.h"
 #include "support/recording_window.h"
 
 namespace {
 
 struct TypeCase {
     const char* path;
-    MediaPanel panel;
+    std::optional<MediaKind> panel;
 };
 void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.path; }
 
@@ -21,38 +21,38 @@ class MediaType : public ::testing::TestWithParam<TypeCase> {};
 // the panel whose filter names its extension, and refused by the other one.
 TEST_P(MediaType, DecidesTheListAndTheDialogFollowsIt) {
     const TypeCase& c = GetParam();
-    EXPECT_EQ(PanelFor(c.path), c.panel);
-    EXPECT_EQ(BelongsToList(c.path, CPackagerDlg::kVideoFilter), c.panel == MediaPanel::Videos);
-    EXPECT_EQ(BelongsToList(c.path, CPackagerDlg::kPictureFilter), c.panel == MediaPanel::Pictures);
+    EXPECT_EQ(KindOf(c.path), c.panel);
+    EXPECT_EQ(BelongsToList(c.path, kVideoFilter), c.panel == MediaKind::Video);
+    EXPECT_EQ(BelongsToList(c.path, kPictureFilter), c.panel == MediaKind::Picture);
 
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     window.ScriptChoice({c.path});
     window.ScriptChoice({c.path});
     dlg.OnAddVideo();
     dlg.OnAddPicture();
-    EXPECT_EQ(dlg.VideoList().GetItemCount(), c.panel == MediaPanel::Videos ? 1 : 0);
-    EXPECT_EQ(dlg.PictureList().GetItemCount(), c.panel == MediaPanel::Pictures ? 1 : 0);
-    EXPECT_EQ(window.Messages().size(), c.panel == MediaPanel::None ? 2u : 1u);
+    EXPECT_EQ(dlg.VideoList().GetItemCount(), c.panel == MediaKind::Video ? 1 : 0);
+    EXPECT_EQ(dlg.PictureList().GetItemCount(), c.panel == MediaKind::Picture ? 1 : 0);
+    EXPECT_EQ(window.Messages().size(), !c.panel ? 2u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, MediaType,
-    ::testing::Values(TypeCase{"/m/intro.mp4", MediaPanel::Videos},
-                      TypeCase{"/m/LOOP.Mkv", MediaPanel::Videos},
-                      TypeCase{"/m/trail.wmv.", MediaPanel::Videos},      // empty pieces dropped
-                      TypeCase{"/m/x..flv", MediaPanel::Videos},
-                      TypeCase{"/m/.mp4", MediaPanel::None},             // a name, no extension
-                      TypeCase{"/m/clips.mp4/readme", MediaPanel::None}, // the folder's dot
-                      TypeCase{"/m/intro.mp4.txt", MediaPanel::None},
-                      TypeCase{"/m/logo.PNG", MediaPanel::Pictures},
-                      TypeCase{"/m/scan.tif", MediaPanel::Pictures},
-                      TypeCase{"/m/scan.tiff", MediaPanel::None},
-                      TypeCase{"/m/noext", MediaPanel::None}));
+    ::testing::Values(TypeCase{"/m/intro.mp4", MediaKind::Video},
+                      TypeCase{"/m/LOOP.Mkv", MediaKind::Video},
+                      TypeCase{"/m/trail.wmv.", MediaKind::Video},      // empty pieces dropped
+                      TypeCase{"/m/x..flv", MediaKind::Video},
+                      TypeCase{"/m/.mp4", std::nullopt},             // a name, no extension
+                      TypeCase{"/m/clips.mp4/readme", std::nullopt}, // the folder's dot
+                      TypeCase{"/m/intro.mp4.txt", std::nullopt},
+                      TypeCase{"/m/logo.PNG", MediaKind::Picture},
+                      TypeCase{"/m/scan.tif", MediaKind::Picture},
+                      TypeCase{"/m/scan.tiff", std::nullopt},
+                      TypeCase{"/m/noext", std::nullopt}));
 
 TEST(MediaTypeMessages, DialogRefusalSaysWhichFileAndWhy) {
     CRecordingWindow window;
-    CPackagerDlg dlg(window);
+    CPackDriver dlg(window);
     window.ScriptChoice({"/m/a.png", "/m/.mp4", "/m/b.mp4"});
     dlg.OnAddVideo();
     EXPECT_EQ(dlg.VideoList().GetItemText(0, 0), "TavroVideo0.mp4");

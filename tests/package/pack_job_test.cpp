@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <minizip/unzip.h>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
-#include "dialog/packager_dlg.h"
+#include "support/pack_driver.h"
+#include "job/outcome_texts.h"
 #include "job/pack_job.h"
 #include "models/device_model.h"
 #include "support/gate.h"
 #include "support/recording_window.h"
 #include "support/temp_folder.h"
+#include "support/zip_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +82,7 @@ protected:
     CTempFolder scratch;
     fs::path work;
     GatedWindow window;
-    CPackagerDlg dlg{window};
+    CPackDriver dlg{window};
 };
 
 struct ListShape {
@@ -114,8 +119,8 @@ TEST_P(PackJobShapes, SucceedsWithProgressAndLeavesOnlyTheBundle) {
     EXPECT_EQ(EntryNames(work / "TavroUpdate.zip"), bundle);
     const JobResult result = dlg.LastResult();
     EXPECT_EQ(result.outcome, JobOutcome::Succeeded);
-    EXPECT_EQ(result.bundlePath, (work / "TavroUpdate.zip").string());
-    EXPECT_EQ(result.bundleSize, fs::file_size(work / "TavroUpdate.zip"));
+    EXPECT_EQ(result.outputPath, (work / "TavroUpdate.zip").string());
+    EXPECT_EQ(result.outputSize, fs::file_size(work / "TavroUpdate.zip"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PackJobShapes, ::testing::Values(ListShape{2, 1}, ListShape{1, 0}, ListShape{0, 3}),
@@ -201,6 +206,89 @@ TEST_F(PackJob, FailureKeepsTheEarlierBundleAndLeavesNothing) {
     }
 }
 
+// The entry of an archive, whole (stored or deflated, not encrypted).
+std::string EntryBytes(const fs::path& zip, const std::string& name) {
+    std::string bytes;
+    unzFile uf = unzOpen64(zip.c_str());
+    if (!uf) return bytes;
+    if (unzLocateFile(uf, name.c_str(), 1) == UNZ_OK && unzOpenCurrentFile(uf) == UNZ_OK) {
+        char buffer[8192];
+        int n;
+        while ((n = unzReadCurrentFile(uf, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+        unzCloseCurrentFile(uf);
+    }
+    unzClose(uf);
+    return bytes;
+}
+
+// A time as the zip format stores it: DOS date in the high half, time in the low.
+unsigned long DosStamp(std::time_t when, bool utc) {
+    std::tm t{};
+    if (utc)
+        gmtime_r(&when, &t);
+    else
+        localtime_r(&when, &t);
+    const unsigned long date = static_cast<unsigned long>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+    return date << 16 | static_cast<unsigned long>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+}
+
+void SetFileTime(const std::string& path, std::time_t when) {
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    ASSERT_EQ(st.st_mtime, when) << path;
+}
+
+struct EntryTimeCase {
+    const char* label;
+    std::optional<std::time_t> epoch;
+};
+void PrintTo(const EntryTimeCase& c, std::ostream* out) { *out << c.label; }
+
+class MediaEntryTimes : public PackJob, public ::testing::WithParamInterface<EntryTimeCase> {};
+
+// Media entries bear the time the job writes them, like every other entry, whatever
+// the sources' own times (long past, far future, just now); with an epoch, the epoch.
+TEST_P(MediaEntryTimes, AreTheBuildsTimeNeverTheSources) {
+    const std::string old = Source("old.mp4", "made in 1975"), future = Source("future.avi", "dated 2150"),
+                      current = Source("now.png", "just written");
+    SetFileTime(old, 173000000);       // 1975-06-25
+    SetFileTime(future, 5680281600);   // 2150-01-01
+    JobSnapshot snapshot;
+    snapshot.videos = {{"TavroVideo0.mp4", old}, {"TavroVideo1.avi", future}};
+    snapshot.pictures = {{"TavroPicture0.png", current}};
+    snapshot.workDir = work.string() + "/";
+    snapshot.models.assign(kDeviceModels.begin(), kDeviceModels.end());
+    snapshot.epoch = GetParam().epoch;
+    const std::time_t start = std::time(nullptr);
+    const JobResult result = CPackJob(snapshot, nullptr).Run();
+    const std::time_t end = std::time(nullptr);
+    ASSERT_EQ(result.outcome, JobOutcome::Succeeded) << result.failure.message;
+
+    const bool utc = snapshot.epoch.has_value();
+    const unsigned long from = DosStamp(utc ? *snapshot.epoch : start, utc);
+    const unsigned long to = DosStamp(utc ? *snapshot.epoch : end, utc);
+    std::vector<ZipEntryInfo> entries;
+    ASSERT_TRUE(ReadZipEntries((work / "TavroUpdate.zip").string(), entries));
+    for (const auto& m : kDeviceModels) {
+        const std::string package = scratch.Write(PackageNameFor(m.name), EntryBytes(work / "TavroUpdate.zip", PackageNameFor(m.name)));
+        std::vector<ZipEntryInfo> inner;
+        ASSERT_TRUE(ReadZipEntries(package, inner)) << m.name;
+        ASSERT_EQ(inner.size(), 6u) << m.name;  // two documents, three media, the manifest
+        entries.insert(entries.end(), inner.begin(), inner.end());
+    }
+    for (const auto& e : entries) {
+        EXPECT_GE(e.dosDate, from) << e.name;
+        EXPECT_LE(e.dosDate, to) << e.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PackJob, MediaEntryTimes,
+                         ::testing::Values(EntryTimeCase{"BuildTime", std::nullopt},
+                                           EntryTimeCase{"SourceDateEpoch", std::time_t{1700000000}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // A source that changes between its digest and its packing would ship a policy and a
 // manifest digest that do not match its entry: the build fails and says which file.
 TEST_F(PackJob, SourceChangedBetweenItsTwoReadsFailsTheBuild) {
@@ -215,12 +303,11 @@ TEST_F(PackJob, SourceChangedBetweenItsTwoReadsFailsTheBuild) {
         WriteAll(source, "replaced bytes");
         return std::time_t{1700000000};
     };
-    CRecordingWindow messages;
-    CPackJob job(snapshot, messages, nullptr);
+    CPackJob job(snapshot, nullptr);
     const JobResult result = job.Run();
     EXPECT_EQ(result.outcome, JobOutcome::Failed);
-    EXPECT_EQ(result.path, source);
-    EXPECT_EQ(messages.Messages(), (Texts{"文件在打包过程中被修改，请重新打包：" + source, kFailed}));
+    EXPECT_EQ(result.failure.path, source);
+    EXPECT_EQ(PackOutcomeTexts(result), (Texts{"文件在打包过程中被修改，请重新打包：" + source, kFailed}));
     EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
     EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
 }
@@ -244,13 +331,12 @@ TEST_F(PackJob, CheckedBundleReplacesTheEarlierOneOnlyWhenSound) {
             bytes[bytes.size() / 6] = static_cast<char>(bytes[bytes.size() / 6] ^ 0x20);
             WriteAll(bundle, bytes);
         };
-        CRecordingWindow messages;
-        CPackJob job(snapshot, messages, nullptr);
+        CPackJob job(snapshot, nullptr);
         const JobResult result = job.Run();
         EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
         if (damage) {
             EXPECT_EQ(result.outcome, JobOutcome::Failed);
-            const auto shown = messages.Messages();
+            const auto shown = PackOutcomeTexts(result);
             ASSERT_GE(shown.size(), 3u);
             EXPECT_NE(shown[0].find("dqk1800s2.0a"), std::string::npos) << shown[0];
             EXPECT_EQ(shown[shown.size() - 2].rfind("媒体包校验未通过：", 0), 0u) << shown[shown.size() - 2];
@@ -258,7 +344,7 @@ TEST_F(PackJob, CheckedBundleReplacesTheEarlierOneOnlyWhenSound) {
             EXPECT_EQ(ReadAll(work / "TavroUpdate.zip"), "earlier");
         } else {
             EXPECT_EQ(result.outcome, JobOutcome::Succeeded);
-            EXPECT_TRUE(messages.Messages().empty());
+            EXPECT_EQ(PackOutcomeTexts(result), Texts{kSucceeded});
             EXPECT_NE(ReadAll(work / "TavroUpdate.zip"), "earlier");
         }
     }
@@ -282,14 +368,19 @@ TEST_F(PackJob, TwoRowsWithOneGeneratedNameStopBeforeAnythingIsPacked) {
 }
 
 TEST_F(PackJob, PackPressedWhileAJobRunsIsRefused) {
+    window.Release();
     dlg.AddPictureFiles({Source("p.gif", "gif")});
+    CGate held;
+    dlg.SetProgressHook([&held](const JobProgress& p) {
+        if (p.step == kStepBundle) held.Hold();
+    });
     dlg.OnPack();
-    window.WaitUntilHeld();  // the job sits at its success message, still busy
+    held.WaitUntilHeld();  // the job sits in its last step, still busy
     EXPECT_TRUE(dlg.IsBusy());
     dlg.OnPack();
-    window.Release();
+    held.Open();
     dlg.WaitForJob();
-    EXPECT_EQ(window.Messages(), (Texts{kSucceeded, CPackagerDlg::kBusyMessage}));
+    EXPECT_EQ(window.Messages(), (Texts{kBusyMessage, kSucceeded}));
     EXPECT_FALSE(dlg.IsBusy());
     // The finished worker is collected and a new job runs.
     window.Clear();
@@ -298,6 +389,5 @@ TEST_F(PackJob, PackPressedWhileAJobRunsIsRefused) {
     EXPECT_TRUE(dlg.JobSucceeded());
 }
 
-TEST(PackThreadProc, WithoutADialogEndsWithMinusOne) { EXPECT_EQ(CPackagerDlg::PackThreadProc(nullptr), -1); }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/packager_dlg.h"
+#include "support/pack_driver.h"
 #include "support/recording_window.h"
 #include "support/temp_folder.h"
 
@@ -26,7 +26,7 @@ protected:
 
     CTempFolder scratch;
     CRecordingWindow window;
-    CPackagerDlg dlg{window};
+    CPackDriver dlg{window};
     std::string work;
 };
 

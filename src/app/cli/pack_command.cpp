@@ -12,13 +12,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console_window.h"
+#include "console_progress.h"
 #include "convert_command.h"
-#include "dialog/media_type.h"
 #include "dialog/texts.h"
-#include "dialog/packager_dlg.h"
+#include "job/job_runner.h"
+#include "job/outcome_texts.h"
+#include "job/pack_job.h"
 #include "job/source_date_epoch.h"
-#include "models/device_model.h"
+#include "lists/media_lists.h"
+#include "lists/media_type.h"
+#include "lists/pack_snapshot.h"
 #include "probe_command.h"
 #include "signal_cancel.h"
 #include "write_fully.h"
@@ -27,10 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class ListKind { Video, Picture };
-
 struct MediaArg {
-    ListKind list;
+    MediaKind list;
     std::string path;
 };
 
@@ -45,13 +46,14 @@ struct PackArgs {
     bool help = false;
 };
 
-int UsageError(const std::string& what) {
-    std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), UsageText());
+int UsageError(const std::string& what, const std::string& usage) {
+    std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), usage.c_str());
     return 2;
 }
 
 // 0 parsed, else the exit status of a usage error.
-int Parse(int argc, char** argv, PackArgs& args) {
+int Parse(int argc, char** argv, const std::string& usage, PackArgs& args) {
+    auto UsageError = [&usage](const std::string& what) { return ::UsageError(what, usage); };
     bool options = true;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
@@ -62,7 +64,7 @@ int Parse(int argc, char** argv, PackArgs& args) {
         } else if (options && (word == "--video" || word == "--picture")) {
             const char* file = value();
             if (!file) return UsageError(word + " needs a file");
-            args.media.push_back({word == "--video" ? ListKind::Video : ListKind::Picture, file});
+            args.media.push_back({word == "--video" ? MediaKind::Video : MediaKind::Picture, file});
         } else if (options && word == "--workdir") {
             const char* dir = value();
             if (!dir || !*dir) return UsageError("--workdir needs a folder");
@@ -84,13 +86,9 @@ int Parse(int argc, char** argv, PackArgs& args) {
         } else if (options && word.size() > 1 && word[0] == '-') {
             return UsageError("unknown option " + word);
         } else {
-            const MediaPanel panel = PanelFor(word);
-            if (panel == MediaPanel::Videos)
-                args.media.push_back({ListKind::Video, word});
-            else if (panel == MediaPanel::Pictures)
-                args.media.push_back({ListKind::Picture, word});
-            else
-                return UsageError(word + ": not a video or picture file (name it with --video or --picture)");
+            const std::optional<MediaKind> kind = KindOf(word);
+            if (!kind) return UsageError(word + ": not a video or picture file (name it with --video or --picture)");
+            args.media.push_back({*kind, word});
         }
     }
     return 0;
@@ -105,56 +103,6 @@ std::string FullPath(const std::string& path) {
 }
 
 }  // namespace
-
-const char* UsageText() {
-    return "Usage: reelcrate                     open the window\n"
-           "       reelcrate pack [--workdir DIR] [--strict] [--verify] [--video FILE]... [--picture FILE]... [FILE]...\n"
-           "       reelcrate probe [--video FILE]... [--picture FILE]... [FILE]...\n"
-           "       reelcrate verify [--quiet] [BUNDLE]\n"
-           "       reelcrate convert [--fit|--fill|--rotate-left|--rotate-right] [--quality N] [--out DIR] FILE...\n"
-           "       reelcrate convert --clear-cache\n"
-           "       reelcrate --help | --version\n"
-           "\n"
-           "pack builds TavroUpdate.zip in the working folder (default: the current folder)\n"
-           "from the listed media and prints its path. A bare FILE goes to the video or the\n"
-           "picture list by its extension.\n"
-           "  --workdir DIR   working folder (created when missing)\n"
-           "  --video FILE    add FILE to the video list\n"
-           "  --picture FILE  add FILE to the picture list\n"
-           "  -q, --quiet     no progress bar\n"
-           "  --strict        fail before writing anything when a file is flagged\n"
-           "  --verify        check the new bundle as verify does before it replaces the old\n"
-           "  --convert       convert flagged files to 1080x1920 portrait first (as convert\n"
-           "                  does, into the cache; --fill, --rotate-left, --rotate-right\n"
-           "                  choose the mode)\n"
-           "Every file is probed first: one warning per file that does not decode as its\n"
-           "list's kind or is not 1080x1920 portrait; it is packed all the same.\n"
-           "Exit status: 0 built, 1 the build failed, 2 usage error; cancelled by a signal:\n"
-           "128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP).\n"
-           "\n"
-           "probe prints what each file holds, one line per file, and exits 1 when a file\n"
-           "is flagged (2 on a usage error).\n"
-           "\n"
-           "verify checks BUNDLE (default: ./TavroUpdate.zip) the way the devices read it\n"
-           "and prints one line per fault, then a summary (--quiet: nothing else).\n"
-           "Exit status: 0 good, 1 faults, 2 usage error or the file cannot be read.\n"
-           "\n"
-           "convert brings each FILE to the devices' 1080x1920 portrait and prints the path\n"
-           "of the result: videos to H.264/AAC in MP4, pictures to JPEG or PNG. A file that\n"
-           "already plays is left as it is (its own path is printed). The source is never\n"
-           "changed.\n"
-           "  --fit           whole picture inside, black bars (the default)\n"
-           "  --fill          cover the screen, cut the overflow in the middle\n"
-           "  --rotate-left, --rotate-right\n"
-           "                  turn a landscape file a quarter, then fit\n"
-           "  --quality N     H.264 quality, 0 (best) to 51 (default 20)\n"
-           "  --out DIR       write DIR/NAME.1080x1920.EXT (an existing file is kept)\n"
-           "  --clear-cache   empty the cache of converted files\n"
-           "Without --out the results go to the cache ($XDG_CACHE_HOME/reelcrate/converted,\n"
-           "or ~/.cache/reelcrate/converted; 4 GiB, least recently used go first), where a\n"
-           "second conversion of an unchanged file finds them.\n"
-           "Exit status: 0 converted, 1 a file failed, 2 usage error; 128 + signal.\n";
-}
 
 namespace {
 
@@ -186,14 +134,14 @@ std::string WorkDirProblem(const std::string& dir) {
 
 }  // namespace
 
-int RunPackCommand(int argc, char** argv) {
+int RunPackCommand(int argc, char** argv, const std::string& usage) {
     PackArgs args;
-    if (int status = Parse(argc, argv, args)) return status;
+    if (int status = Parse(argc, argv, usage, args)) return status;
     if (args.help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
-    if (args.media.empty()) return UsageError("pack needs at least one media file");
+    if (args.media.empty()) return UsageError("pack needs at least one media file", usage);
 
     // Before any thread starts: the signals become a cancel request.
     CSignalCancel signals;
@@ -207,23 +155,30 @@ int RunPackCommand(int argc, char** argv) {
 
     std::optional<std::time_t> epoch;
     if (!SourceDateEpochFromEnvironment(epoch))
-        return UsageError("SOURCE_DATE_EPOCH must be a number of seconds since 1970");
+        return UsageError("SOURCE_DATE_EPOCH must be a number of seconds since 1970", usage);
 
-    CConsoleWindow window(!args.quiet && ::isatty(STDERR_FILENO));
-    CPackagerDlg dlg(window);
-    dlg.SetVerifyBundle(args.verify);
-    // The handler goes before the dialog does.
+    CConsoleProgress console(!args.quiet && ::isatty(STDERR_FILENO));
+    CMediaLists lists;
+    CJobRunner runner;
+    lists.SetBusyCheck([&runner] { return runner.Busy(); });
+    // The handler goes before the runner does.
     struct HandlerReset {
         CSignalCancel& signals;
         ~HandlerReset() { signals.OnSignal({}); }
     } handlerReset{signals};
 
+    std::string workDir = CurrentWorkDir();
     std::string dir;
     if (!args.workDir.empty()) {
         dir = FullPath(args.workDir);
         while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         // Checked before anything is created: a folder too long is refused, never made.
-        if (!dlg.SetWorkDir(dir)) return 2;
+        const Result<std::string> usable = WorkDirFor(dir);
+        if (!usable) {
+            console.Tell(usable.error().message);
+            return 2;
+        }
+        workDir = *usable;
         const std::string problem = WorkDirProblem(dir);
         if (!problem.empty()) {
             std::fprintf(stderr, "reelcrate: cannot use %s: %s\n", dir.c_str(), problem.c_str());
@@ -231,27 +186,26 @@ int RunPackCommand(int argc, char** argv) {
         }
     }
 
-    // Each list's files in one add, as a drop of many files: the handler looks at the
-    // numbers in use once, not once per file.
+    // Each list's files in one add, as a drop of many files: the numbers in use are
+    // looked at once, not once per file.
     std::vector<std::string> videos, pictures;
     for (const auto& media : args.media)
-        (media.list == ListKind::Video ? videos : pictures).push_back(FullPath(media.path));
-    dlg.AddVideoFiles(videos);
-    dlg.AddPictureFiles(pictures);
-    // The add handler has said why it refused a file.
-    if (dlg.VideoList().GetItemCount() != static_cast<int>(videos.size()) ||
-        dlg.PictureList().GetItemCount() != static_cast<int>(pictures.size()))
-        return 2;
+        (media.list == MediaKind::Video ? videos : pictures).push_back(FullPath(media.path));
+    CMediaLists::Texts refused = lists.Add(MediaKind::Video, videos, false);
+    for (auto& text : lists.Add(MediaKind::Picture, pictures, false)) refused.push_back(std::move(text));
+    for (const auto& text : refused) console.Tell(text);
+    if (!refused.empty()) return 2;
 
     if (args.convert) {
-        const int status = ConvertFlaggedRows(dlg, window, args.mode, signals);
-        if (status > 128) window.ShowMessage(kPackCancelledMessage);
+        const int status = ConvertFlaggedRows(lists, console, args.mode, signals);
+        if (status > 128) console.Tell(kPackCancelledMessage);
         if (status) return status;
     }
     // Findings, not refusals: flagged rows are packed unless --strict.
-    const int flagged = WarnFlaggedRows(dlg, window);
-    if (flagged && args.strict) {
-        window.ShowMessage("有 " + std::to_string(flagged) + " 个媒体文件未通过检查，未生成媒体包 (--strict)");
+    const std::vector<std::string> warnings = FlaggedRowWarnings(lists);
+    for (const auto& text : warnings) console.Tell(text);
+    if (!warnings.empty() && args.strict) {
+        console.Tell("有 " + std::to_string(warnings.size()) + " 个媒体文件未通过检查，未生成媒体包 (--strict)");
         return 1;
     }
     // Created only for a build that goes ahead: a refusal leaves no trace.
@@ -265,18 +219,21 @@ int RunPackCommand(int argc, char** argv) {
     }
 
     if (signals.Caught()) return 128 + signals.Caught();
-    signals.OnSignal([&dlg] { dlg.CancelJob(); });
-    dlg.OnPack();
-    // A signal taken while the job was being made reaches it now.
-    if (signals.Caught()) dlg.CancelJob();
-    dlg.WaitForJob();
-    const JobResult result = dlg.LastResult();
-    if (result.outcome == JobOutcome::Cancelled) {
-        window.ShowMessage(kPackCancelledMessage);
-        return 128 + (signals.Caught() ? signals.Caught() : SIGINT);
+    signals.OnSignal([&runner] { runner.Cancel(); });
+    const JobSnapshot snapshot = MakePackSnapshot(lists, workDir, epoch, args.verify);
+    if (!runner.Start([snapshot](CJobContext& job) { return PackBundle(snapshot, job.CancelFlag(), job.ProgressSink()); },
+                      console)) {
+        console.Tell(kBusyMessage);
+        return 1;
     }
+    // A signal taken while the job was being started reaches it now.
+    if (signals.Caught()) runner.Cancel();
+    runner.Wait();
+    const JobResult result = console.Result();
+    for (const auto& text : PackOutcomeTexts(result)) console.Tell(text);
+    if (result.outcome == JobOutcome::Cancelled) return 128 + (signals.Caught() ? signals.Caught() : SIGINT);
     if (result.outcome != JobOutcome::Succeeded) return 1;
-    const std::string line = dlg.WorkDir() + kBundleName + "\n";
+    const std::string line = result.outputPath + "\n";
     if (out >= 0 && !WriteFully(out, line.data(), line.size())) return 1;
     return 0;
 }

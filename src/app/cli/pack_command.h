@@ -1,6 +1,7 @@
 #pragma once
 
-// `reelcrate pack`: args are the words after "pack". Returns the exit status.
-int RunPackCommand(int argc, char** argv);
-// Usage text of the command line, for --help and usage errors.
-const char* UsageText();
+#include <string>
+
+// `reelcrate pack`: args are the words after "pack"; usage is told on --help and with
+// a usage error. Returns the exit status.
+int RunPackCommand(int argc, char** argv, const std::string& usage);

@@ -4,23 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "dialog/media_type.h"
-#include "dialog/packager_dlg.h"
-#include "dialog/window_layer.h"
-#include "pack_command.h"
+#include "lists/media_lists.h"
+#include "lists/media_type.h"
 #include "probe/probe_all.h"
 
 namespace {
 
 const char* KindText(MediaKind kind) { return kind == MediaKind::Video ? "视频" : "图片"; }
 
-int UsageError(const std::string& what) {
-    std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), UsageText());
-    return 2;
-}
-
 // 0 parsed, else the exit status of a usage error (or of --help).
-int Parse(int argc, char** argv, std::vector<ProbeRequest>& files, bool& help) {
+int Parse(int argc, char** argv, const std::string& usage, std::vector<ProbeRequest>& files, bool& help) {
+    auto UsageError = [&usage](const std::string& what) {
+        std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), usage.c_str());
+        return 2;
+    };
     bool options = true;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
@@ -35,13 +32,9 @@ int Parse(int argc, char** argv, std::vector<ProbeRequest>& files, bool& help) {
             return UsageError("unknown option " + word);
         } else {
             // A bare file goes by its extension, as `pack` takes it.
-            const MediaPanel panel = PanelFor(word);
-            if (panel == MediaPanel::Videos)
-                files.push_back({word, MediaKind::Video});
-            else if (panel == MediaPanel::Pictures)
-                files.push_back({word, MediaKind::Picture});
-            else
-                return UsageError(word + ": not a video or picture file (name it with --video or --picture)");
+            const std::optional<MediaKind> kind = KindOf(word);
+            if (!kind) return UsageError(word + ": not a video or picture file (name it with --video or --picture)");
+            files.push_back({word, *kind});
         }
     }
     if (!help && files.empty()) return UsageError("probe needs a file");
@@ -84,12 +77,12 @@ std::string Warning(const MediaFindings& f) {
 
 }  // namespace
 
-int RunProbeCommand(int argc, char** argv) {
+int RunProbeCommand(int argc, char** argv, const std::string& usage) {
     std::vector<ProbeRequest> files;
     bool help = false;
-    if (int status = Parse(argc, argv, files, help)) return status;
+    if (int status = Parse(argc, argv, usage, files, help)) return status;
     if (help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
     const std::vector<MediaFindings> found = ProbeAll(files);
@@ -110,23 +103,22 @@ int RunProbeCommand(int argc, char** argv) {
     return flagged ? 1 : 0;
 }
 
-int WarnFlaggedRows(const CPackagerDlg& dlg, IWindowLayer& window) {
+std::vector<std::string> FlaggedRowWarnings(const CMediaLists& lists) {
     std::vector<std::string> names;  // generated names, beside the sources
     std::vector<ProbeRequest> sources;
-    for (const auto& [list, kind] : {std::pair{&dlg.VideoList(), MediaKind::Video},
-                                     std::pair{&dlg.PictureList(), MediaKind::Picture}})
+    for (const auto& [list, kind] : {std::pair{&lists.Videos(), MediaKind::Video},
+                                     std::pair{&lists.Pictures(), MediaKind::Picture}})
         for (int row = 0; row < list->GetItemCount(); ++row) {
             names.push_back(list->GetItemText(row, 0));
             sources.push_back({list->GetItemText(row, 1), kind});
         }
     const std::vector<MediaFindings> found = ProbeAll(sources);
 
-    int flagged = 0;
+    std::vector<std::string> warnings;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (!found[i].Flagged()) continue;
-        ++flagged;
-        window.ShowMessage(std::string("警告: ") + KindText(sources[i].kind) + " " + sources[i].path + " (" +
+        warnings.push_back(std::string("警告: ") + KindText(sources[i].kind) + " " + sources[i].path + " (" +
                            names[i] + "): " + Warning(found[i]));
     }
-    return flagged;
+    return warnings;
 }

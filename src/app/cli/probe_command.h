@@ -1,12 +1,15 @@
 #pragma once
 
-class CPackagerDlg;
-class IWindowLayer;
+#include <string>
+#include <vector>
 
-// `reelcrate probe`: args are the words after "probe". Prints one line of findings per
-// file on standard output. Returns 0 nothing flagged, 1 a file flagged, 2 usage error.
-int RunProbeCommand(int argc, char** argv);
+class CMediaLists;
 
-// Probes the source of every row of both lists and shows one warning per flagged row
-// through window, in row order (videos first). Returns the number of flagged rows.
-int WarnFlaggedRows(const CPackagerDlg& dlg, IWindowLayer& window);
+// `reelcrate probe`: args are the words after "probe"; usage is told on --help and with
+// a usage error. Prints one line of findings per file on standard output. Returns 0
+// nothing flagged, 1 a file flagged, 2 usage error.
+int RunProbeCommand(int argc, char** argv, const std::string& usage);
+
+// Probes the source of every row of both lists: one warning per flagged row, in row
+// order (videos first).
+std::vector<std::string> FlaggedRowWarnings(const CMediaLists& lists);

@@ -4,21 +4,15 @@
 #include <string>
 #include <unistd.h>
 
-#include "console_window.h"
+#include "console_progress.h"
 #include "models/device_model.h"
-#include "pack_command.h"
 #include "verify/verify_bundle.h"
 
-namespace {
-
-int UsageError(const std::string& what) {
-    std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), UsageText());
-    return 2;
-}
-
-}  // namespace
-
-int RunVerifyCommand(int argc, char** argv) {
+int RunVerifyCommand(int argc, char** argv, const std::string& usage) {
+    auto UsageError = [&usage](const std::string& what) {
+        std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), usage.c_str());
+        return 2;
+    };
     std::string bundle;
     bool quiet = false, options = true, named = false;
     for (int i = 0; i < argc; ++i) {
@@ -28,7 +22,7 @@ int RunVerifyCommand(int argc, char** argv) {
         } else if (options && (word == "--quiet" || word == "-q")) {
             quiet = true;
         } else if (options && (word == "--help" || word == "-h")) {
-            std::fputs(UsageText(), stdout);
+            std::fputs(usage.c_str(), stdout);
             return 0;
         } else if (options && word.size() > 1 && word[0] == '-') {
             return UsageError("unknown option " + word);
@@ -43,15 +37,15 @@ int RunVerifyCommand(int argc, char** argv) {
     if (bundle.empty()) return UsageError("verify needs a bundle file");
 
     // The bar on standard error, for a terminal; the report goes to standard output.
-    CConsoleWindow window(!quiet && ::isatty(STDERR_FILENO));
+    CConsoleProgress window(!quiet && ::isatty(STDERR_FILENO));
     int shown = 0;
     VerifyOptions verifyOptions;
     verifyOptions.progress = [&](std::uint64_t done, std::uint64_t total) {
         const int pos = total ? static_cast<int>(done * 100 / total) : 0;
-        if (pos > shown) window.SetProgressPos(shown = pos);
+        if (pos > shown) window.SetPos(shown = pos);
     };
     const VerifyReport report = VerifyBundle(bundle, verifyOptions);
-    window.SetProgressPos(0);
+    window.SetPos(0);
 
     if (report.status == VerifyStatus::Unreadable) {
         std::fprintf(stderr, "reelcrate: %s\n", report.Summary().c_str());

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "dialog/filter_text.h"
+#include "lists/filter_text.h"
 
 QString ToQtFilter(const std::string& filter) {
     QStringList parts;

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "dialog/media_list.h"
+#include "lists/media_list.h"
 #include "media_prober.h"
 
 // Shows a CMediaList in a Qt view. The list stays the one source of rows and of the

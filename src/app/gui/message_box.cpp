@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 
 #include "dialog/texts.h"
+#include "job/outcome_texts.h"
 
 namespace {
 
@@ -42,39 +43,35 @@ QString SizeText(quint64 bytes) {
              locale.toString(bytes));
 }
 
-QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, const QStringList& texts,
-                                 bool earlierBundleKept) {
+QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool earlierBundleKept) {
     box.setTextFormat(Qt::PlainText);
+    QStringList texts;
+    for (const std::string& text : PackOutcomeTexts(result)) texts << QString::fromStdString(text);
     QStringList details;
     QAbstractButton* openFolder = nullptr;
     switch (result.outcome) {
         case JobOutcome::Succeeded: {
-            // The program's text first; what else the job said (a warning) after the
+            // The outcome's own line first; what else the job told (a warning) after the
             // bundle's path and size.
             box.setIcon(QMessageBox::Information);
-            const QString succeeded = QString::fromUtf8(kPackSucceededMessage);
-            box.setText(succeeded);
-            details << QString::fromUtf8("位置：") + FromBytes(result.bundlePath)
-                    << QString::fromUtf8("大小：") + SizeText(result.bundleSize);
-            for (const QString& text : texts)
-                if (text != succeeded) details << text;
+            box.setText(texts.takeLast());
+            details << QString::fromUtf8("位置：") + FromBytes(result.outputPath)
+                    << QString::fromUtf8("大小：") + SizeText(result.outputSize) << texts;
             openFolder = box.addButton(QString::fromUtf8("打开所在文件夹"), QMessageBox::ActionRole);
             openFolder->setObjectName("openFolder");
             break;
         }
-        case JobOutcome::Failed: {
+        case JobOutcome::Failed:
+        case JobOutcome::Refused: {
             box.setIcon(QMessageBox::Warning);
-            box.setText(texts.isEmpty() ? QString::fromUtf8(kPackFailedMessage) : texts.join('\n'));
-            // The reason, unless one of the texts already said it word for word.
-            const QString reason = QString::fromStdString(result.reason);
-            if (!reason.isEmpty() && !texts.contains(reason)) details << QString::fromUtf8("原因：") + reason;
+            box.setText(texts.join('\n'));
             if (earlierBundleKept)
                 details << QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。");
             break;
         }
         case JobOutcome::Cancelled: {
             box.setIcon(QMessageBox::Information);
-            box.setText(QString::fromUtf8(kPackCancelledMessage));
+            box.setText(texts.takeLast());
             details << texts;
             if (earlierBundleKept)
                 details << QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。");

@@ -14,13 +14,12 @@ void FitTitle(QMessageBox& box);
 // Plain text in the informative part too: file names are not markup.
 void SetPlainInformativeText(QMessageBox& box, const QString& text);
 
-// How a job ended, as one box: texts are the job's own messages, in order and
-// unchanged. A failure shows them first, then the reason and whether an earlier
-// bundle was kept; a success shows its own text, the bundle's path and size, then any
-// other text (a warning); a cancel its note, then the texts. A finished bundle gets a
-// button that opens its folder, returned (nullptr otherwise).
-QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, const QStringList& texts,
-                                 bool earlierBundleKept);
+// How a build ended, as one box of the operator's texts (PackOutcomeTexts). A failure
+// or refusal shows them all, then whether an earlier bundle was kept; a success shows
+// its own line, the bundle's path and size, then the other texts (warnings); a cancel
+// its line, then the other texts. A finished bundle gets a button that opens its
+// folder, returned (nullptr otherwise).
+QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool earlierBundleKept);
 
 // The report of a bundle check: a headline, the first faults and the summary, and
 // every line of the report behind the details button.

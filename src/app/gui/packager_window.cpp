@@ -29,8 +29,12 @@
 
 #include "about_dlg.h"
 #include "app_icon.h"
-#include "dialog/media_type.h"
+#include "lists/media_type.h"
 #include "dialog/texts.h"
+#include "job/outcome_texts.h"
+#include "job/pack_job.h"
+#include "job/source_date_epoch.h"
+#include "lists/pack_snapshot.h"
 #include "models/device_model.h"
 #include "elided_label.h"
 #include "file_filter.h"
@@ -62,27 +66,28 @@ QString FolderOf(const std::string& workDir) {
 }  // namespace
 
 CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
-    m_dlg = std::make_unique<CPackagerDlg>(*this);
+    m_workDir = CurrentWorkDir();
+    m_lists.SetBusyCheck([this] { return m_runner.Busy(); });
 
     setWindowTitle(QString::fromUtf8(kTitle));
     setWindowIcon(AppIcon());
 
     static constexpr PanelButton kVideoButtons[3] = {
-        {"添加视频(&V)", "addVideo", &CPackagerDlg::OnAddVideo},
-        {"删除视频(&D)", "deleteVideo", &CPackagerDlg::OnDeleteVideo},
-        {"删除所有视频(&C)", "deleteAllVideos", &CPackagerDlg::OnDeleteAllVideos},
+        {"添加视频(&V)", "addVideo", &CPackagerWindow::OnAddVideo},
+        {"删除视频(&D)", "deleteVideo", &CPackagerWindow::OnDeleteVideo},
+        {"删除所有视频(&C)", "deleteAllVideos", &CPackagerWindow::OnDeleteAllVideos},
     };
     static constexpr PanelButton kPictureButtons[3] = {
-        {"添加图片(&P)", "addPicture", &CPackagerDlg::OnAddPicture},
-        {"删除图片(&R)", "deletePicture", &CPackagerDlg::OnDeletePicture},
-        {"删除所有图片(&E)", "deleteAllPictures", &CPackagerDlg::OnDeleteAllPictures},
+        {"添加图片(&P)", "addPicture", &CPackagerWindow::OnAddPicture},
+        {"删除图片(&R)", "deletePicture", &CPackagerWindow::OnDeletePicture},
+        {"删除所有图片(&E)", "deleteAllPictures", &CPackagerWindow::OnDeleteAllPictures},
     };
 
     auto* panels = new QHBoxLayout;
     panels->setSpacing(14);
-    panels->addWidget(BuildPanel(m_video, m_dlg->VideoList(), MediaKind::Video, "视频信息", "listVideo", kVideoButtons));
+    panels->addWidget(BuildPanel(m_video, m_lists.Videos(), MediaKind::Video, "视频信息", "listVideo", kVideoButtons));
     panels->addWidget(
-        BuildPanel(m_picture, m_dlg->PictureList(), MediaKind::Picture, "图片信息", "listPicture", kPictureButtons));
+        BuildPanel(m_picture, m_lists.Pictures(), MediaKind::Picture, "图片信息", "listPicture", kPictureButtons));
     connect(m_video.view, &CMediaListView::filesDropped, this,
             [this](const QStringList& paths) { AddDropped(paths, true); });
     connect(m_picture.view, &CMediaListView::filesDropped, this,
@@ -109,15 +114,15 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     progressRow->addLayout(progressColumn, 2);
     progressRow->addStretch(1);
 
-    m_workDir = new CElidedLabel(this);
-    m_workDir->setObjectName("workDir");
-    m_workDir->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_workDirLabel = new CElidedLabel(this);
+    m_workDirLabel->setObjectName("workDir");
+    m_workDirLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_changeDir = MakeButton("更改…", "changeWorkDir", this);
     m_changeDir->setToolTip(QString::fromUtf8("选择 TavroUpdate.zip 写入的工作目录"));
     connect(m_changeDir, &QPushButton::clicked, this, &CPackagerWindow::ChangeWorkDir);
     auto* folderRow = new QHBoxLayout;
     folderRow->setSpacing(10);
-    folderRow->addWidget(m_workDir);
+    folderRow->addWidget(m_workDirLabel);
     folderRow->addWidget(m_changeDir);
     folderRow->addStretch(1);
 
@@ -156,7 +161,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     root->addSpacing(6);
     root->addLayout(bottom);
 
-    ApplyProgress(m_dlg->GetProgress());
+    ApplyProgress(0);
     RestoreWorkDir();
     ShowWorkDir();
 
@@ -172,28 +177,19 @@ CPackagerWindow::~CPackagerWindow() {
     {
         std::lock_guard lock(m_callMutex);
         m_closing = true;
-        m_collecting = false;
         m_progressHook = nullptr;
     }
     if (m_verifying) EndVerify();
     StopVerifier();
-    // Normally no job runs here (closing waits for it). If one does, stop it and keep
-    // answering its messages until it has ended, so that joining it cannot deadlock.
-    m_dlg->CancelJob();
-    for (;;) {
-        {
-            std::lock_guard lock(m_callMutex);
-            if (!m_dlg->IsBusy() && m_callsInFlight == 0) break;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Normally no job runs here (closing waits for it). If one does, it is stopped;
+    // its observer calls only queue work here, so joining it cannot deadlock.
+    m_runner.Cancel();
+    m_runner.Wait();
     // Detach the views before the lists go.
     m_video.view->setModel(nullptr);
     m_picture.view->setModel(nullptr);
     m_video.model.reset();
     m_picture.model.reset();
-    m_dlg.reset();
 }
 
 QPushButton* CPackagerWindow::MakeButton(const char* text, const char* objectName, QWidget* parent) {
@@ -220,7 +216,7 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
         auto* button = MakeButton(buttons[i].text, buttons[i].objectName, box);
         const auto handler = buttons[i].handler;
         if (i == 0) {
-            connect(button, &QPushButton::clicked, this, [this, handler] { ((*m_dlg).*handler)(); });
+            connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
         } else {
             connect(button, &QPushButton::clicked, this,
                     [this, &panel, handler] { DeleteRows(panel, handler); });
@@ -239,10 +235,33 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
     return box;
 }
 
-void CPackagerWindow::DeleteRows(Panel& panel, void (CPackagerDlg::*handler)()) {
-    const bool busy = m_dlg->IsBusy();
+void CPackagerWindow::OnAddVideo() {
+    if (m_lists.Busy()) return Tell({kBusyMessage});
+    Tell(m_lists.Add(MediaKind::Video, ChooseFiles(kVideoFilter), true));
+}
+
+void CPackagerWindow::OnAddPicture() {
+    if (m_lists.Busy()) return Tell({kBusyMessage});
+    Tell(m_lists.Add(MediaKind::Picture, ChooseFiles(kPictureFilter), true));
+}
+
+void CPackagerWindow::OnDeleteVideo() { Tell(m_lists.DeleteSelected(MediaKind::Video)); }
+void CPackagerWindow::OnDeletePicture() { Tell(m_lists.DeleteSelected(MediaKind::Picture)); }
+void CPackagerWindow::OnDeleteAllVideos() { Tell(m_lists.DeleteAll(MediaKind::Video)); }
+void CPackagerWindow::OnDeleteAllPictures() { Tell(m_lists.DeleteAll(MediaKind::Picture)); }
+
+void CPackagerWindow::AddFiles(MediaKind kind, const std::vector<std::string>& paths) {
+    Tell(m_lists.Add(kind, paths, false));
+}
+
+void CPackagerWindow::Tell(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) PresentMessage(QString::fromStdString(text));
+}
+
+void CPackagerWindow::DeleteRows(Panel& panel, void (CPackagerWindow::*handler)()) {
+    const bool busy = m_lists.Busy();
     const int first = panel.list->GetFirstSelectedItem();
-    ((*m_dlg).*handler)();
+    (this->*handler)();
     const int count = panel.list->GetItemCount();
     if (busy || first < 0 || count == 0 || panel.list->GetSelectedCount() > 0) return;
     // The row that moved up into the first deleted row's place, or the new last row.
@@ -250,21 +269,24 @@ void CPackagerWindow::DeleteRows(Panel& panel, void (CPackagerDlg::*handler)()) 
 }
 
 bool CPackagerWindow::SetWorkDir(const std::string& dir) {
-    const bool accepted = m_dlg->SetWorkDir(dir);
+    const Result<std::string> usable = WorkDirFor(dir);
+    if (usable) m_workDir = *usable;
     ShowWorkDir();
-    return accepted;
+    if (!usable) PresentMessage(QString::fromStdString(usable.error().message));
+    return usable.ok();
 }
 
 void CPackagerWindow::RestoreWorkDir() {
     const QString saved = Settings().value(kWorkDirKey).toString();
     // A remembered folder that has gone leaves the start folder in place.
     if (saved.isEmpty() || !QFileInfo(saved).isDir()) return;
-    m_dlg->SetWorkDir(ToBytes(saved));
+    const Result<std::string> usable = WorkDirFor(ToBytes(saved));
+    if (usable) m_workDir = *usable;
 }
 
 void CPackagerWindow::ChangeWorkDir() {
     if (m_running) return;
-    const QString current = FolderOf(m_dlg->WorkDir());
+    const QString current = FolderOf(m_workDir);
     QString chosen = m_folderChooser
                          ? m_folderChooser(current)
                          : QFileDialog::getExistingDirectory(this, QString::fromUtf8("选择工作目录"), current);
@@ -276,14 +298,14 @@ void CPackagerWindow::ChangeWorkDir() {
 
 void CPackagerWindow::ShowWorkDir() {
     const QString lead = QString::fromUtf8("工作目录：");
-    if (m_dlg->WorkDir().empty()) {
-        m_workDir->SetTexts(lead, QString::fromUtf8("（不可用）"));
-        m_workDir->setToolTip(QString());
+    if (m_workDir.empty()) {
+        m_workDirLabel->SetTexts(lead, QString::fromUtf8("（不可用）"));
+        m_workDirLabel->setToolTip(QString());
         return;
     }
-    const QString folder = FromBytes(m_dlg->WorkDir());
-    m_workDir->SetTexts(lead, folder);
-    m_workDir->setToolTip(folder + QString::fromUtf8("\nTavroUpdate.zip 将写入这里"));
+    const QString folder = FromBytes(m_workDir);
+    m_workDirLabel->SetTexts(lead, folder);
+    m_workDirLabel->setToolTip(folder + QString::fromUtf8("\nTavroUpdate.zip 将写入这里"));
 }
 
 void CPackagerWindow::SetProgressHook(ProgressHook hook) {
@@ -294,27 +316,11 @@ void CPackagerWindow::SetProgressHook(ProgressHook hook) {
 void CPackagerWindow::ShowMessage(const std::string& text) {
     const QString message = QString::fromStdString(text);
     if (QThread::currentThread() == thread()) return PresentMessage(message);
-    {
-        std::lock_guard lock(m_callMutex);
-        // A build started here: its texts open the box that tells how it ended.
-        if (m_collecting) {
-            m_jobTexts << message;
-            return;
-        }
-        if (m_closing) {
-            std::fprintf(stderr, "%s\n", text.c_str());
-            return;
-        }
-        ++m_callsInFlight;
-    }
     QMetaObject::invokeMethod(this, [this, &message] { PresentMessage(message); },
                               Qt::BlockingQueuedConnection);
-    std::lock_guard lock(m_callMutex);
-    --m_callsInFlight;
 }
 
 void CPackagerWindow::PresentMessage(const QString& text) {
-    if (m_inOnPack) m_packRefused = true;
     bool closing;
     {
         std::lock_guard lock(m_callMutex);
@@ -337,7 +343,7 @@ void CPackagerWindow::RunBox(QMessageBox& box) {
     box.exec();
 }
 
-std::vector<std::string> CPackagerWindow::ChooseFiles(const std::string& filter) {
+std::vector<std::string> CPackagerWindow::ChooseFiles(const char* filter) {
     const QString qtFilter = ToQtFilter(filter);
     const QStringList chosen =
         m_chooser ? m_chooser(qtFilter, m_lastDir) : RunFileDialog(qtFilter, m_lastDir);
@@ -373,7 +379,7 @@ void CPackagerWindow::ApplyProgress(int pos) {
     }
 }
 
-void CPackagerWindow::ReportProgress(const JobProgress& progress) {
+void CPackagerWindow::JobProgressed(const JobProgress& progress) {
     QMetaObject::invokeMethod(this, [this, progress] { ApplyReport(progress); }, Qt::AutoConnection);
     ProgressHook hook;
     {
@@ -395,7 +401,7 @@ void CPackagerWindow::ApplyReport(const JobProgress& progress) {
 void CPackagerWindow::OnPackClicked() {
     if (m_running) return RequestCancel();
     if (m_waitingForProbes) return SetWaitingForProbes(false);  // pressed again: 取消
-    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    if (m_runner.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
     // Rows still being probed: wait for them (the lists are locked meanwhile, and a
     // second press stops waiting), so the question lists every flagged row.
     if (m_video.model->PendingProbes() + m_picture.model->PendingProbes() > 0) return SetWaitingForProbes(true);
@@ -404,7 +410,7 @@ void CPackagerWindow::OnPackClicked() {
 
 void CPackagerWindow::PackAfterProbes() {
     if (!AskAboutFlaggedRows()) return;
-    StartPack();
+    OnPack();
 }
 
 void CPackagerWindow::OnProbesChanged() {
@@ -462,22 +468,17 @@ bool CPackagerWindow::AskAboutFlaggedRows() {
     return box.clickedButton() == goOn;
 }
 
-void CPackagerWindow::StartPack() {
-    {
-        std::lock_guard lock(m_callMutex);
-        m_collecting = true;
-        m_jobTexts.clear();
-    }
-    m_packRefused = false;
-    m_inOnPack = true;
+void CPackagerWindow::OnPack() {
+    std::optional<std::time_t> epoch;
+    // A malformed value builds as if it were not set (the command line refuses it).
+    if (!SourceDateEpochFromEnvironment(epoch)) epoch.reset();
+    const JobSnapshot snapshot = MakePackSnapshot(m_lists, m_workDir, epoch, false);
     m_jobClock.start();
-    m_dlg->OnPack();
-    m_inOnPack = false;
-    if (m_packRefused) {
-        // Nothing started (a build already under way, or no thread for it).
-        std::lock_guard lock(m_callMutex);
-        m_collecting = false;
-        return;
+    if (!m_runner.Start(
+            [snapshot](CJobContext& job) { return PackBundle(snapshot, job.CancelFlag(), job.ProgressSink()); },
+            *this)) {
+        // Nothing started: a build already under way, or no thread for it.
+        return PresentMessage(QString::fromUtf8(m_runner.Busy() ? kBusyMessage : kPackFailedMessage));
     }
     SetRunning(true);
 }
@@ -485,7 +486,7 @@ void CPackagerWindow::StartPack() {
 void CPackagerWindow::RequestCancel() {
     if (!m_running || m_cancelRequested) return;
     m_cancelRequested = true;
-    m_dlg->CancelJob();
+    m_runner.Cancel();
     m_pack->setEnabled(false);
     m_status->SetTexts({}, QString::fromUtf8(kCancellingText));
     m_status->setToolTip(QString());
@@ -499,28 +500,19 @@ void CPackagerWindow::SetRunning(bool running) {
 }
 
 void CPackagerWindow::JobFinished(const JobResult& result) {
-    QStringList texts;
-    bool fromWindow;
-    {
-        std::lock_guard lock(m_callMutex);
-        fromWindow = m_collecting;
-        m_collecting = false;
-        texts.swap(m_jobTexts);
-    }
-    QMetaObject::invokeMethod(
-        this, [this, result, texts, fromWindow] { OnJobFinished(result, texts, fromWindow); },
-        Qt::AutoConnection);
+    QMetaObject::invokeMethod(this, [this, result] { OnJobFinished(result); }, Qt::QueuedConnection);
 }
 
-void CPackagerWindow::OnJobFinished(const JobResult& result, const QStringList& texts, bool fromWindow) {
-    ApplyProgress(0);  // the bar goes after every ending, a failure's included
-    if (!fromWindow) return;
+void CPackagerWindow::OnJobFinished(const JobResult& result) {
+    // A success keeps the bar full until its box is closed; any other ending hides it.
+    ApplyProgress(result.outcome == JobOutcome::Succeeded ? 100 : 0);
+    m_lastResult = result;
     SetRunning(false);
     {
         std::lock_guard lock(m_callMutex);
         if (m_closing) return;
     }
-    Outcome outcome{result, texts};
+    Outcome outcome{result};
     if (m_asking) {
         m_pendingOutcome = std::move(outcome);
         return;
@@ -533,15 +525,16 @@ void CPackagerWindow::OnJobFinished(const JobResult& result, const QStringList& 
 }
 
 void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
-    const QString folder = FolderOf(m_dlg->WorkDir());
+    const QString folder = FolderOf(m_workDir);
     const bool earlierBundle =
         outcome.result.outcome != JobOutcome::Succeeded && QFileInfo(QDir(folder).filePath(QString::fromUtf8(kBundleName))).isFile();
     QMessageBox box(this);
     box.setWindowTitle(QString::fromUtf8(kCaption));
-    QAbstractButton* openFolder = SetUpOutcomeBox(box, outcome.result, outcome.texts, earlierBundle);
+    QAbstractButton* openFolder = SetUpOutcomeBox(box, outcome.result, earlierBundle);
     RunBox(box);
+    ApplyProgress(0);
     if (openFolder != nullptr && box.clickedButton() == openFolder) {
-        const QString bundleFolder = QFileInfo(FromBytes(outcome.result.bundlePath)).absolutePath();
+        const QString bundleFolder = QFileInfo(FromBytes(outcome.result.outputPath)).absolutePath();
         QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder));
     }
 }
@@ -554,7 +547,7 @@ void CPackagerWindow::OnVerifyClicked() {
         return;
     }
     if (m_running) return;
-    const QString suggested = QDir(FolderOf(m_dlg->WorkDir())).filePath(QString::fromUtf8(kBundleName));
+    const QString suggested = QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName));
     const QString bundle =
         m_bundleChooser ? m_bundleChooser(suggested)
                         : QFileDialog::getOpenFileName(this, QString::fromUtf8("选择要校验的媒体包"), suggested,
@@ -638,8 +631,8 @@ void CPackagerWindow::EndVerify() {
 }
 
 void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
-    if (m_dlg->IsBusy()) return PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
-    const char* filter = videos ? CPackagerDlg::kVideoFilter : CPackagerDlg::kPictureFilter;
+    if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
+    const char* filter = videos ? kVideoFilter : kPictureFilter;
     std::vector<std::string> accepted;
     QStringList refused;
     for (const QString& path : paths) {
@@ -652,11 +645,7 @@ void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
             refused << info.fileName();
         }
     }
-    if (videos) {
-        m_dlg->AddVideoFiles(accepted);
-    } else {
-        m_dlg->AddPictureFiles(accepted);
-    }
+    AddFiles(videos ? MediaKind::Video : MediaKind::Picture, accepted);
     if (!refused.isEmpty()) {
         const QString types = ToQtFilter(filter).section('(', -1).chopped(1);
         PresentMessage(QString::fromUtf8("以下文件不是所列类型（%1），未添加：\n").arg(types) +
@@ -713,8 +702,8 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
         RequestCancel();
         return;  // closes once the build has ended
     }
-    if (m_dlg->IsBusy()) {
-        PresentMessage(QString::fromUtf8(CPackagerDlg::kBusyMessage));
+    if (m_runner.Busy()) {
+        PresentMessage(QString::fromUtf8(kBusyMessage));
         event->ignore();
         return;
     }

@@ -15,8 +15,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "dialog/packager_dlg.h"
-#include "dialog/window_layer.h"
+#include "job/job_runner.h"
+#include "lists/media_lists.h"
 
 class QLabel;
 class QMessageBox;
@@ -28,12 +28,12 @@ class CElidedLabel;
 class CMediaListView;
 struct VerifyReport;
 
-// The operator's window: shows a CPackagerDlg (two media panels, the pack button,
-// the progress bar with its status line, the working folder) and is its window layer.
-// While a build runs the lists are read-only and the pack button cancels it; the
-// build's messages are gathered and shown, with its result, in one box when it ends.
-// This thread never waits for the worker.
-class CPackagerWindow : public QWidget, public IWindowLayer {
+// The operator's window: shows the media lists (two panels), the pack button, the
+// progress bar with its status line and the working folder, and runs builds through
+// its job runner, whose observer it is. While a build runs the lists are read-only and
+// the pack button cancels it; its result is shown in one box when it ends. This thread
+// never waits for the worker.
+class CPackagerWindow : public QWidget, public IJobObserver {
     Q_OBJECT
 public:
     // Runs the open-file dialog: filter in QFileDialog syntax, the folder to start in.
@@ -54,9 +54,27 @@ public:
     explicit CPackagerWindow(QWidget* parent = nullptr);
     ~CPackagerWindow() override;
 
-    CPackagerDlg& Dialog() { return *m_dlg; }
+    CMediaLists& Lists() { return m_lists; }
+    CJobRunner& Runner() { return m_runner; }
+    // The working folder, ending in '/' (empty when none is usable).
+    const std::string& WorkDir() const { return m_workDir; }
     // Makes dir the working folder and shows it; false (with a message) when refused.
     bool SetWorkDir(const std::string& dir);
+    // How the last build started here ended.
+    const JobResult& LastResult() const { return m_lastResult; }
+
+    // The list handlers: the file dialog, then the lists' operation; what the lists
+    // have to tell is shown in a box.
+    void OnAddVideo();
+    void OnDeleteVideo();
+    void OnDeleteAllVideos();
+    void OnAddPicture();
+    void OnDeletePicture();
+    void OnDeleteAllPictures();
+    // Files whose list the caller has settled (a checked drop, a scripted run).
+    void AddFiles(MediaKind kind, const std::vector<std::string>& paths);
+    // One message box with text (any thread; waits until it is dismissed).
+    void ShowMessage(const std::string& text);
     // Whether a build started from this window has not yet ended.
     bool JobRunning() const { return m_running; }
     // Whether a bundle is being checked.
@@ -74,11 +92,10 @@ public:
     void SetBoxPresenter(BoxPresenter presenter) { m_boxPresenter = std::move(presenter); }
     void SetProgressHook(ProgressHook hook);
 
-    // The window layer.
-    void ShowMessage(const std::string& text) override;
-    std::vector<std::string> ChooseFiles(const std::string& filter) override;
-    void SetProgressPos(int pos) override;
-    void ReportProgress(const JobProgress& progress) override;
+    // The bar at pos (0..100; 0 hides it), from any thread.
+    void SetProgressPos(int pos);
+    // The runner's observer: both come on the worker thread and are queued here.
+    void JobProgressed(const JobProgress& progress) override;
     void JobFinished(const JobResult& result) override;
 
     // Opens the About box (modal).
@@ -116,18 +133,19 @@ private:
     struct PanelButton {
         const char* text;
         const char* objectName;
-        void (CPackagerDlg::*handler)();
+        void (CPackagerWindow::*handler)();
     };
     struct Outcome {
         JobResult result;
-        QStringList texts;
     };
     // A group box with its list and, to the right, its add/delete/delete-all buttons.
     QWidget* BuildPanel(Panel& panel, CMediaList& list, MediaKind kind, const char* title,
                         const char* listName, const PanelButton (&buttons)[3]);
     QPushButton* MakeButton(const char* text, const char* objectName, QWidget* parent);
     // Runs a delete handler and selects the row that took the first deleted row's place.
-    void DeleteRows(Panel& panel, void (CPackagerDlg::*handler)());
+    void DeleteRows(Panel& panel, void (CPackagerWindow::*handler)());
+    void Tell(const std::vector<std::string>& texts);
+    std::vector<std::string> ChooseFiles(const char* filter);
     void AddDropped(const QStringList& paths, bool videos);
     void PresentMessage(const QString& text);
     void RunBox(QMessageBox& box);
@@ -142,10 +160,11 @@ private:
     void LockControls(bool locked, const char* cancelTip);
     void SetWaitingForProbes(bool waiting);
     bool AskAboutFlaggedRows();
-    void StartPack();
+    // The pack handler: a snapshot of the lists to the runner.
+    void OnPack();
     void RequestCancel();
     void SetRunning(bool running);
-    void OnJobFinished(const JobResult& result, const QStringList& texts, bool fromWindow);
+    void OnJobFinished(const JobResult& result);
     void PresentOutcome(const Outcome& outcome);
     // The bundle check runs on a thread of its own; the report comes back here.
     void OnVerifyClicked();
@@ -159,7 +178,9 @@ private:
     void ShowWorkDir();
     QStringList RunFileDialog(const QString& filter, const QString& startDir);
 
-    std::unique_ptr<CPackagerDlg> m_dlg;
+    CMediaLists m_lists;
+    std::string m_workDir;
+    JobResult m_lastResult;
     Panel m_video;
     Panel m_picture;
     std::vector<QPushButton*> m_listButtons;
@@ -168,7 +189,7 @@ private:
     QPushButton* m_verify = nullptr;
     QProgressBar* m_progress = nullptr;
     CElidedLabel* m_status = nullptr;
-    CElidedLabel* m_workDir = nullptr;
+    CElidedLabel* m_workDirLabel = nullptr;
     QString m_lastDir;  // folder of the last files chosen, where the next dialog opens
     FileChooser m_chooser;
     FolderChooser m_folderChooser;
@@ -181,8 +202,6 @@ private:
     bool m_cancelRequested = false;
     bool m_quitAfterJob = false;     // the operator chose to stop and quit
     bool m_asking = false;           // the stop-and-quit question is open
-    bool m_inOnPack = false;
-    bool m_packRefused = false;      // OnPack answered with a message: nothing started
     bool m_waitingForProbes = false; // pack was pressed while rows were still being probed
     std::optional<Outcome> m_pendingOutcome;  // ended while the question was open
     QElapsedTimer m_jobClock;
@@ -194,12 +213,10 @@ private:
     std::atomic<bool> m_verifyCancel{false};
     std::thread m_verifier;
 
-    // Shared with the worker. While collecting, its messages are kept for the outcome
-    // box; once closing, they go to stderr instead of waiting on a window going away.
+    // Shared with the worker: once closing, nothing more is shown.
     std::mutex m_callMutex;
-    bool m_collecting = false;
-    QStringList m_jobTexts;
     bool m_closing = false;
-    int m_callsInFlight = 0;
     ProgressHook m_progressHook;
+    // Last: the worker it runs is stopped and joined before anything else goes.
+    CJobRunner m_runner;
 };

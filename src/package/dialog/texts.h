@@ -3,7 +3,15 @@
 #include <string>
 #include <string_view>
 
-// Operator messages of the main window logic that the header does not carry.
+// The lists' file-dialog filters ("description|*.a;*.b||"): the one file-type rule.
+inline constexpr const char* kVideoFilter =
+    "所有视频(*.wmv *.mp4 *.avi *.mkv *.flv)|*.wmv;*.mp4;*.avi;*.mkv;*.flv;||";
+inline constexpr const char* kPictureFilter =
+    "所有图片(*.jpg *.ico *.bmp *.png *.gif *.tif)|*.jpg;*.ico;*.bmp;*.png;*.gif;*.tif||";
+// Told for every list change and every build asked for while a build runs.
+inline constexpr const char* kBusyMessage = "正在生成媒体包，请等待......";
+
+// Operator messages of the lists and the build.
 inline constexpr const char* kDeleteVideoHint = "请选中要删除的视频信息......";
 inline constexpr const char* kDeletePictureHint = "请选中要删除的图片信息......";
 inline constexpr const char* kNoExtensionFormat = "文件没有扩展名，无法添加：%s";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/device_model.h"
+#include "result.h"
 
 // One row of a media list as the job sees it: the generated name and the source.
 struct JobRow {
@@ -40,17 +41,20 @@ struct JobProgress {
     std::uint64_t done = 0;
     std::uint64_t total = 0;
     int percent = 0;   // 1..100 while running
+    double secondsLeft = -1;  // -1 while unknown; the runner fills it in
 };
 
-enum class JobOutcome { Succeeded, Failed, Cancelled };
+// Refused: the job never began (busy, nothing to do, its folder in use); the failure
+// carries the reason alone.
+enum class JobOutcome { Succeeded, Failed, Cancelled, Refused };
 
-// How a job ended. A failure names its step, the file concerned and the reason.
+// How a job ended: the one way its outcome reaches the operator.
 struct JobResult {
     JobOutcome outcome = JobOutcome::Failed;
-    std::string step;
-    std::string path;
-    std::string reason;
-    std::string bundlePath;       // the bundle written, on success
-    std::uint64_t bundleSize = 0;
-    std::string warning;          // told besides the outcome (a job folder left behind)
+    Failure failure;                    // Failed and Refused: what stopped it
+    std::vector<std::string> messages;  // step messages, in the order they were told
+    std::vector<std::string> warnings;  // faults that do not undo the outcome
+    std::string outputPath;             // what the job made (pack: the bundle)
+    std::uint64_t outputSize = 0;
+    std::vector<std::string> details;   // free lines a front end may show besides
 };

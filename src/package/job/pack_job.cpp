@@ -85,8 +85,13 @@ std::uint32_t Crc32(const std::string& bytes) {
 
 }  // namespace
 
-CPackJob::CPackJob(JobSnapshot snapshot, IMessageSink& messages, ProgressSink progress)
-    : m_snapshot(std::move(snapshot)), m_messages(messages), m_progress(std::move(progress)) {
+JobResult PackBundle(JobSnapshot snapshot, const std::atomic<bool>& cancel,
+                     std::function<void(const JobProgress&)> progress) {
+    return CPackJob(std::move(snapshot), std::move(progress), &cancel).Run();
+}
+
+CPackJob::CPackJob(JobSnapshot snapshot, ProgressSink progress, const std::atomic<bool>* cancel)
+    : m_snapshot(std::move(snapshot)), m_progress(std::move(progress)), m_cancel(cancel ? *cancel : m_ownCancel) {
     if (!m_snapshot.clock) m_snapshot.clock = [] { return std::time(nullptr); };
 }
 
@@ -94,17 +99,13 @@ CPackJob::~CPackJob() = default;
 
 int CPackJob::Fail(const char* step, const std::string& path, const std::string& message, int errorNumber) {
     m_result.outcome = JobOutcome::Failed;
-    m_result.step = step;
-    m_result.path = path;
-    m_result.reason = WithReason(message, errorNumber);
-    m_messages.ShowMessage(m_result.reason);
+    m_result.failure = Failure{step, path, message, errorNumber};
     return 0;
 }
 
 int CPackJob::Refuse(const std::string& path, const std::string& message) {
-    m_refused = true;
-    m_result = {JobOutcome::Failed, kStepReadMedia, path, message, {}, 0, {}};
-    m_messages.ShowMessage(message);
+    m_result.outcome = JobOutcome::Refused;
+    m_result.failure = Failure{kStepReadMedia, path, message, 0};
     return 0;
 }
 
@@ -201,7 +202,7 @@ int CPackJob::Stage() {
         std::set<std::string> names;
         for (const auto& row : *rows) {
             if (names.insert(row.name).second) continue;
-            m_messages.ShowMessage(WithReason(FormatText(kOpenFailFormat, row.name), EEXIST));
+            m_result.messages.push_back(WithReason(FormatText(kOpenFailFormat, row.name), EEXIST));
             return Fail(kStepReadMedia, row.source, FormatText(kCopyFailFormat, row.source));
         }
     }
@@ -250,7 +251,7 @@ int CPackJob::Stage() {
     if (outcome.error != DigestError::None) {
         const std::string& source = sources[outcome.failedIndex];
         if (outcome.error == DigestError::Open)
-            m_messages.ShowMessage(WithReason(FormatText(kOpenFailFormat, source), outcome.errorNumber));
+            m_result.messages.push_back(WithReason(FormatText(kOpenFailFormat, source), outcome.errorNumber));
         return Fail(kStepReadMedia, source,
                     FormatText(kCopyFailFormat, source),
                     outcome.error == DigestError::Read ? outcome.errorNumber : 0);
@@ -281,10 +282,7 @@ int CPackJob::WritePolicyDocument(int kind) {
 int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     const auto& videos = m_snapshot.videos;
     const auto& pictures = m_snapshot.pictures;
-    if (videos.size() + pictures.size() < 1) {
-        m_messages.ShowMessage(kNoMediaMessage);
-        return 0;
-    }
+    if (videos.size() + pictures.size() < 1) return Refuse({}, kNoMediaMessage);
     if (!m_folder.Exists() || m_videoDigests.size() != videos.size() ||
         m_pictureDigests.size() != pictures.size())
         return Fail(kStepPackages, {}, kPackFailedMessage);
@@ -346,7 +344,9 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
                 return Fail(kStepPackages, row.source, FormatText(kOpenFailFormat, row.source), error);
             }
             FdCloser closer{fd};
-            auto result = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(d.mtime),
+            // Like every other entry, a medium bears the time the job writes it; the
+            // source's own file time never reaches the device.
+            auto result = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(m_snapshot.clock()),
                                         [&](std::uint64_t n) { Advance(n, row.source); });
             switch (result) {
                 case CPackageSet::Result::Ok:
@@ -528,11 +528,12 @@ int CPackJob::WriteBundle() {
     if (!SyncPath(m_snapshot.workDir, O_RDONLY | O_DIRECTORY)) {
         // The bundle is in place; only its survival of a power cut is in doubt.
         const int error = errno;
-        m_messages.ShowMessage(FormatText(kWarningFormat, WithReason(FormatText(kWriteFailFormat, m_snapshot.workDir), error)));
+        m_result.warnings.push_back(
+            FormatText(kWarningFormat, WithReason(FormatText(kWriteFailFormat, m_snapshot.workDir), error)));
     }
     struct stat st {};
-    m_result.bundlePath = bundlePath;
-    m_result.bundleSize = ::stat(bundlePath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    m_result.outputPath = bundlePath;
+    m_result.outputSize = ::stat(bundlePath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     return 1;
 }
 
@@ -558,7 +559,7 @@ bool CPackJob::VerifyBundleInPlace(const std::string& tempPath, const std::strin
     if (report.status == VerifyStatus::Good) return true;
     // The faults one by one (the first few), then what the check found in all.
     constexpr std::size_t kShown = 10;
-    for (std::size_t i = 0; i < report.faults.size() && i < kShown; ++i) m_messages.ShowMessage(report.faults[i].Line());
+    for (std::size_t i = 0; i < report.faults.size() && i < kShown; ++i) m_result.messages.push_back(report.faults[i].Line());
     Fail(kStepVerify, bundlePath, FormatText(kVerifyFailedFormat, report.Summary()));
     return false;
 }
@@ -569,20 +570,15 @@ int CPackJob::RemoveFolder() {
     m_lock.Release();
     if (!removed) {
         // What is left is only the job's own; the bundle (if any) still counts.
-        m_result.warning = FormatText(kJobFolderLeftFormat, folder);
-        m_messages.ShowMessage(m_result.warning);
+        m_result.warnings.push_back(FormatText(kJobFolderLeftFormat, folder));
     }
     return removed ? 1 : 0;
 }
 
 JobResult CPackJob::Run() {
     m_result = {};
-    m_refused = false;
-    // Every failed build ends with the summary, whichever step failed; a job refused
-    // before it began (nothing to pack, the folder busy) shows its reason alone.
     auto end = [this] {
         RemoveFolder();
-        if (m_result.outcome == JobOutcome::Failed && !m_refused) m_messages.ShowMessage(kPackFailedMessage);
         return m_result;
     };
     if (!Stage()) return end();

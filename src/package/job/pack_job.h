@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "archive/zip_check.h"
-#include "dialog/window_layer.h"
 #include "job/job_types.h"
 #include "staging/job_folder.h"
 #include "staging/source_digest.h"
 #include "staging/work_dir_lock.h"
+
+// The build as a job's work: a snapshot in, progress out, the result back.
+JobResult PackBundle(JobSnapshot snapshot, const std::atomic<bool>& cancel,
+                     std::function<void(const JobProgress&)> progress);
 
 // One build of the bundle from a snapshot of the lists. Every intermediate file lives
 // in the job's own folder; each source is read twice (digest, then packing) and
@@ -23,15 +26,16 @@ class CPackJob {
 public:
     using ProgressSink = std::function<void(const JobProgress&)>;
 
-    CPackJob(JobSnapshot snapshot, IMessageSink& messages, ProgressSink progress);
+    // cancel: the flag the job polls between blocks (its own when none is given).
+    CPackJob(JobSnapshot snapshot, ProgressSink progress, const std::atomic<bool>* cancel = nullptr);
     ~CPackJob();
     CPackJob(const CPackJob&) = delete;
     CPackJob& operator=(const CPackJob&) = delete;
 
-    // The whole job; shows its messages and returns how it ended.
+    // The whole job; returns how it ended, with everything it has to tell.
     JobResult Run();
     // Asks the job to stop; it does so between blocks. Any thread.
-    void Cancel() { m_cancel = true; }
+    void Cancel() { m_ownCancel = true; }
 
     // The steps, in the order Run takes them. 1 success, 0 failure, unless noted.
     // Checks the lists, takes the working folder's lock, removes dead jobs' folders,
@@ -58,10 +62,10 @@ private:
     // Checks the bundle at tempPath (to become bundlePath); false when it fails or the
     // job was cancelled.
     bool VerifyBundleInPlace(const std::string& tempPath, const std::string& bundlePath);
-    // Records the failure and shows its message (with the system's reason, if any).
+    // Records the failure (the reason is added when it is told).
     int Fail(const char* step, const std::string& path, const std::string& message, int errorNumber = 0);
-    // A job that never started (nothing to pack, no folder, the folder is busy): the
-    // message alone, no failure summary.
+    // A job that never started (nothing to pack, no folder, the folder is busy): an
+    // outcome of its own, told as its reason alone.
     int Refuse(const std::string& path, const std::string& message);
     // Reads an archive just written back; fails the step when its records disagree.
     int CheckArchive(const char* step, const std::string& path, const std::vector<ZipCheckEntry>& entries);
@@ -80,12 +84,11 @@ private:
     void Report(bool force);
 
     JobSnapshot m_snapshot;
-    IMessageSink& m_messages;
     ProgressSink m_progress;
-    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_ownCancel{false};
+    const std::atomic<bool>& m_cancel;
     CWorkDirLock m_lock;
     CJobFolder m_folder;
-    bool m_refused = false;
     std::vector<SourceDigest> m_videoDigests, m_pictureDigests;
     JobResult m_result;
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "models/media_kind.h"
+
 // What a player needs to know about one media file, and why a row would be flagged.
 // Plain data: the probe fills it, the window and the command line show it.
-
-enum class MediaKind { Video, Picture };
 
 enum class ProbeFlag {
     Unreadable,    // the file cannot be opened or read

@@ -81,7 +81,6 @@ DigestOutcome DigestSources(const std::vector<std::string>& sources, std::vector
             d.md5 = MD5ToUpper(md5.Final());
             d.crc = static_cast<std::uint32_t>(crc);
             d.size = size;
-            d.mtime = st.st_mtime;
             d.dev = st.st_dev;
             d.ino = st.st_ino;
         }

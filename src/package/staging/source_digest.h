@@ -2,19 +2,17 @@
 
 #include <atomic>
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 // What one read of a media source gives: its digest for the policy documents and the
-// manifest, its CRC for the encryption header, its size and time for the entry.
+// manifest, its CRC for the encryption header, its size for the entry.
 struct SourceDigest {
     std::string md5;  // upper case
     std::uint32_t crc = 0;
     std::uint64_t size = 0;
-    std::time_t mtime = 0;
     dev_t dev = 0;
     ino_t ino = 0;
 };

@@ -5,17 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "dialog/window_layer.h"
-
-// A window layer for tests: records every message and progress position, and
+// A front end's screen for tests: records every message and progress position, and
 // answers file dialogs from a script (an empty answer when the script runs out).
-class CRecordingWindow : public IWindowLayer {
+class CRecordingWindow {
 public:
-    void ShowMessage(const std::string& text) override {
+    virtual ~CRecordingWindow() = default;
+    virtual void ShowMessage(const std::string& text) {
         std::lock_guard lock(m_mutex);
         m_messages.push_back(text);
     }
-    std::vector<std::string> ChooseFiles(const std::string& filter) override {
+    std::vector<std::string> ChooseFiles(const std::string& filter) {
         std::lock_guard lock(m_mutex);
         m_filters.push_back(filter);
         if (m_choices.empty()) return {};
@@ -23,7 +22,7 @@ public:
         m_choices.pop_front();
         return answer;
     }
-    void SetProgressPos(int pos) override {
+    void SetProgressPos(int pos) {
         std::lock_guard lock(m_mutex);
         m_progress.push_back(pos);
     }

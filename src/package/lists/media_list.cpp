@@ -1,4 +1,4 @@
-#include "dialog/media_list.h"
+#include "lists/media_list.h"
 
 #include <algorithm>
 
@@ -69,6 +69,32 @@ bool CMediaList::DeleteItem(int row) {
         m_rows.erase(m_rows.begin() + row);
     }
     Notify(Change::Removed, row);
+    return true;
+}
+
+bool CMediaList::DeleteItems(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    {
+        std::lock_guard lock(m_mutex);
+        if (!rows.empty() && (rows.front() < 0 || rows.back() >= static_cast<int>(m_rows.size()))) return false;
+    }
+    // Bottom up, so the rows still to go keep their numbers.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) DeleteItem(*it);
+    return true;
+}
+
+bool CMediaList::MoveItems(int from, int count, int to) {
+    {
+        std::lock_guard lock(m_mutex);
+        const int size = static_cast<int>(m_rows.size());
+        if (count <= 0 || from < 0 || from + count > size || to < 0 || to + count > size) return false;
+        if (from == to) return true;
+        std::vector<Row> moved(m_rows.begin() + from, m_rows.begin() + from + count);
+        m_rows.erase(m_rows.begin() + from, m_rows.begin() + from + count);
+        m_rows.insert(m_rows.begin() + to, moved.begin(), moved.end());
+    }
+    Notify(Change::Reset, -1);
     return true;
 }
 

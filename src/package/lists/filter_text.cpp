@@ -1,4 +1,4 @@
-#include "dialog/filter_text.h"
+#include "lists/filter_text.h"
 
 namespace {
 

@@ -1,47 +1,12 @@
-#include "console_window.h"
+#include "console_progress.h"
 
 #include <cstdio>
 
 #include "probe/media_findings.h"
 
 namespace {
+
 constexpr int kBarWidth = 30;
-}
-
-CConsoleWindow::CConsoleWindow(bool showProgress) : m_showProgress(showProgress) {}
-
-CConsoleWindow::~CConsoleWindow() {
-    std::lock_guard lock(m_mutex);
-    ClearBar();
-}
-
-void CConsoleWindow::ShowMessage(const std::string& text) {
-    std::lock_guard lock(m_mutex);
-    ClearBar();
-    // One line per message, whatever the text carries.
-    std::string line = text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    for (auto& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    ++m_messages;
-    if (m_pos > 0) DrawBar();
-}
-
-std::vector<std::string> CConsoleWindow::ChooseFiles(const std::string&) { return {}; }
-
-void CConsoleWindow::SetProgressPos(int pos) {
-    std::lock_guard lock(m_mutex);
-    m_pos = pos < 0 ? 0 : pos > 100 ? 100 : pos;
-    m_detail.clear();
-    if (m_pos == 0)
-        ClearBar();
-    else
-        DrawBar();
-}
-
-namespace {
 
 std::string Bytes(double n) {
     const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
@@ -52,42 +17,79 @@ std::string Bytes(double n) {
     return text;
 }
 
+int Clamped(int pos) { return pos < 0 ? 0 : pos > 100 ? 100 : pos; }
+
 }  // namespace
 
-void CConsoleWindow::ReportProgress(const JobProgress& progress) {
+CConsoleProgress::CConsoleProgress(bool showProgress) : m_showProgress(showProgress) {}
+
+CConsoleProgress::~CConsoleProgress() {
     std::lock_guard lock(m_mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (!m_started) m_start = now, m_started = true;
-    const double elapsed = std::chrono::duration<double>(now - m_start).count();
-    std::string detail = " " + Bytes(static_cast<double>(progress.done)) + " / " +
-                         Bytes(static_cast<double>(progress.total));
-    if (elapsed > 0.5 && progress.done > 0) {
-        const double rate = static_cast<double>(progress.done) / elapsed;
-        detail += "  " + Bytes(rate) + "/s";
-        if (progress.total > progress.done)
-            detail += "  " + DurationText(static_cast<double>(progress.total - progress.done) / rate) + " left";
-    }
-    m_detail = detail;
-    m_pos = progress.percent < 0 ? 0 : progress.percent > 100 ? 100 : progress.percent;
+    ClearBar();
+}
+
+void CConsoleProgress::Tell(const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    ClearBar();
+    // One line per message, whatever the text carries.
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    for (auto& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    if (m_pos > 0) DrawBar();
+}
+
+void CConsoleProgress::SetPos(int pos) {
+    std::lock_guard lock(m_mutex);
+    m_pos = Clamped(pos);
+    m_detail.clear();
     if (m_pos == 0)
         ClearBar();
     else
         DrawBar();
 }
 
-int CConsoleWindow::MessageCount() const {
+void CConsoleProgress::JobProgressed(const JobProgress& progress) {
     std::lock_guard lock(m_mutex);
-    return m_messages;
+    std::string detail = " " + Bytes(static_cast<double>(progress.done)) + " / " +
+                         Bytes(static_cast<double>(progress.total));
+    if (progress.secondsLeft >= 0) {
+        // The rate the time left was reckoned from.
+        const double seconds = progress.secondsLeft;
+        if (seconds > 0)
+            detail += "  " + Bytes(static_cast<double>(progress.total - progress.done) / seconds) + "/s";
+        detail += "  " + DurationText(seconds) + " left";
+    }
+    m_detail = detail;
+    m_pos = Clamped(progress.percent);
+    if (m_pos == 0)
+        ClearBar();
+    else
+        DrawBar();
 }
 
-void CConsoleWindow::ClearBar() {
+void CConsoleProgress::JobFinished(const JobResult& result) {
+    std::lock_guard lock(m_mutex);
+    m_result = result;
+    m_pos = 0;
+    ClearBar();
+}
+
+JobResult CConsoleProgress::Result() const {
+    std::lock_guard lock(m_mutex);
+    return m_result;
+}
+
+void CConsoleProgress::ClearBar() {
     if (!m_barDrawn) return;
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
     m_barDrawn = false;
 }
 
-void CConsoleWindow::DrawBar() {
+void CConsoleProgress::DrawBar() {
     if (!m_showProgress) return;
     const int filled = m_pos * kBarWidth / 100;
     std::string bar(static_cast<std::size_t>(filled), '#');

@@ -29,6 +29,12 @@ public:
 
     bool DeleteItem(int row);
     void DeleteAllItems();
+    // Removes the rows named (any order, repeats ignored); false, and nothing removed,
+    // when one does not exist.
+    bool DeleteItems(std::vector<int> rows);
+    // Moves count rows from row from so that the first of them ends up at row to
+    // (indices of the list before the move); false when out of range.
+    bool MoveItems(int from, int count, int to);
 
     void SetObserver(Observer observer);
 

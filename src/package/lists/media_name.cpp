@@ -16,3 +16,18 @@ std::string ExtensionOf(const std::string& path) {
     }
     return pieces.size() >= 2 ? pieces.back() : std::string();
 }
+
+std::string NameKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+std::string GeneratedName(const std::string& prefix, std::size_t count, const std::string& extension,
+                          const std::set<std::string>& taken) {
+    for (std::size_t n = count;; ++n) {
+        std::string name = prefix + std::to_string(n) + '.' + extension;
+        if (!taken.count(NameKey(name))) return name;
+    }
+}

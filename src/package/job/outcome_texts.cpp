@@ -1,0 +1,26 @@
+#include "job/outcome_texts.h"
+
+#include "dialog/texts.h"
+
+std::string FailureText(const Failure& failure) { return WithReason(failure.message, failure.errorNumber); }
+
+std::vector<std::string> PackOutcomeTexts(const JobResult& result) {
+    std::vector<std::string> texts = result.messages;
+    if (result.outcome == JobOutcome::Failed || result.outcome == JobOutcome::Refused)
+        texts.push_back(FailureText(result.failure));
+    texts.insert(texts.end(), result.warnings.begin(), result.warnings.end());
+    switch (result.outcome) {
+        case JobOutcome::Succeeded:
+            texts.push_back(kPackSucceededMessage);
+            break;
+        case JobOutcome::Failed:
+            texts.push_back(kPackFailedMessage);
+            break;
+        case JobOutcome::Cancelled:
+            texts.push_back(kPackCancelledMessage);
+            break;
+        case JobOutcome::Refused:
+            break;
+    }
+    return texts;
+}

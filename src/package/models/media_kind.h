@@ -1,0 +1,4 @@
+#pragma once
+
+// The two media lists, and the kind of media a file is probed and packed as.
+enum class MediaKind { Video, Picture };
