@@ -80,8 +80,11 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return index.column() == 0 ? row.name : row.path;
-    case Qt::ToolTipRole:  // the full path, which a narrow column cuts short
-        return row.path;
+    case Qt::ToolTipRole: {  // the full path, which a narrow column cuts short, and the original
+        const auto original = m_originals.find(row.source);
+        if (original == m_originals.end()) return row.path;
+        return row.path + QString::fromUtf8("\n转换自：") + original->second;
+    }
     default:
         return {};
     }
@@ -103,12 +106,17 @@ Qt::ItemFlags CMediaListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+void CMediaListModel::NoteOriginal(const std::string& converted, const QString& original) {
+    m_originals[converted] = original;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 1), {Qt::ToolTipRole});
+}
+
 std::vector<CMediaListModel::FlaggedRow> CMediaListModel::FlaggedRows() const {
     std::vector<FlaggedRow> flagged;
     for (int row = 0; row < rowCount(); ++row) {
         const Findings* findings = FindingsOf(row);
         if (findings != nullptr && findings->flagged)
-            flagged.push_back({m_rows[std::size_t(row)].name, findings->reasons});
+            flagged.push_back({m_rows[std::size_t(row)].name, findings->reasons, row, findings->convertible});
     }
     return flagged;
 }
@@ -154,6 +162,8 @@ void CMediaListModel::TakeFindings() {
         Findings& findings = found->second;
         findings.done = true;
         findings.flagged = result.Flagged();
+        findings.convertible =
+            result.decodes && !result.Has(ProbeFlag::NotVideo) && !result.Has(ProbeFlag::NotPicture);
         findings.summary = QString::fromStdString(Summary(result));
         for (const std::string& reason : FlagReasons(result)) findings.reasons << QString::fromStdString(reason);
         --m_pending;

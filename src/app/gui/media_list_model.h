@@ -26,6 +26,8 @@ public:
     struct FlaggedRow {
         QString name;       // the generated name
         QStringList reasons;
+        int row = -1;
+        bool convertible = false;  // it decodes as its list's kind: only its shape is wrong
     };
 
     explicit CMediaListModel(CMediaList& list, std::optional<MediaKind> probeAs = std::nullopt,
@@ -46,6 +48,8 @@ public:
     int PendingProbes() const { return m_pending; }
     // Rows the probe flagged, top to bottom, as far as findings have come back.
     std::vector<FlaggedRow> FlaggedRows() const;
+    // Rows whose source is converted carry their original in the tooltip.
+    void NoteOriginal(const std::string& converted, const QString& original);
 
     // Column headings; the blanks widen the name column as on the original window.
     static constexpr const char* kNameHeading = "文件名             ";
@@ -67,6 +71,7 @@ private:
         int rows = 0;  // rows showing this file
         bool done = false;
         bool flagged = false;
+        bool convertible = false;
         QString summary;
         QStringList reasons;
     };
@@ -91,6 +96,7 @@ private:
     std::vector<Row> m_rows;
     bool m_syncing = false;  // set while mirroring, so the two sides do not echo
     std::unordered_map<std::string, Findings> m_findings;
+    std::unordered_map<std::string, QString> m_originals;  // converted source -> original
     int m_pending = 0;
     QIcon m_warning;
     std::unique_ptr<CMediaProber> m_prober;  // last: its workers stop before the rest goes

@@ -132,9 +132,17 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_verify = MakeButton(kVerifyText, "verify", this);
     m_verify->setToolTip(QString::fromUtf8("按设备读取的方式检查一个媒体包"));
     connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
+    m_convert = MakeButton(kConvertText, "convert", this);
+    m_convert->setToolTip(QString::fromUtf8("把可能无法播放的文件转换为 1080×1920 竖屏 (选中的，或全部)"));
+    connect(m_convert, &QPushButton::clicked, this, &CPackagerWindow::OnConvertClicked);
+    m_undoConvert = MakeButton(kUndoConvertText, "undoConvert", this);
+    m_undoConvert->setToolTip(QString::fromUtf8("上次转换的行换回原文件"));
+    connect(m_undoConvert, &QPushButton::clicked, this, &CPackagerWindow::OnUndoConvert);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
     actionRow->addWidget(m_pack);
+    actionRow->addWidget(m_convert);
+    actionRow->addWidget(m_undoConvert);
     actionRow->addWidget(m_verify);
 
     auto* about = MakeButton(kAboutEntry, "about", this);
@@ -206,6 +214,7 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
     panel.list = &list;
     panel.model = std::make_unique<CMediaListModel>(list, kind);
     connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::OnProbesChanged);
+    connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::UpdateConvertButtons);
     panel.view = new CMediaListView(panel.model.get(), box);
     panel.view->setObjectName(listName);
 
@@ -409,8 +418,11 @@ void CPackagerWindow::OnPackClicked() {
 }
 
 void CPackagerWindow::PackAfterProbes() {
-    if (!AskAboutFlaggedRows()) return;
-    OnPack();
+    switch (AskAboutFlaggedRows()) {
+    case FlaggedAnswer::Pack: return OnPack();
+    case FlaggedAnswer::Convert: return StartConvert(ConvertibleRows(false), true);
+    case FlaggedAnswer::Back: return;
+    }
 }
 
 void CPackagerWindow::OnProbesChanged() {
@@ -432,6 +444,7 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
     m_picture.view->SetEditable(!locked);
     m_pack->setText(QString::fromUtf8(locked ? kCancelText : kPackText));
     m_pack->setToolTip(locked ? QString::fromUtf8(cancelTip) : QString());
+    UpdateConvertButtons();
 }
 
 void CPackagerWindow::SetWaitingForProbes(bool waiting) {
@@ -445,10 +458,10 @@ void CPackagerWindow::SetWaitingForProbes(bool waiting) {
     }
 }
 
-bool CPackagerWindow::AskAboutFlaggedRows() {
+CPackagerWindow::FlaggedAnswer CPackagerWindow::AskAboutFlaggedRows() {
     std::vector<CMediaListModel::FlaggedRow> flagged = m_video.model->FlaggedRows();
     for (auto& row : m_picture.model->FlaggedRows()) flagged.push_back(std::move(row));
-    if (flagged.empty()) return true;
+    if (flagged.empty()) return FlaggedAnswer::Pack;
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
         lines << flagged[i].name + QString::fromUtf8("：") + flagged[i].reasons.join(QString::fromUtf8("，"));
@@ -459,13 +472,18 @@ bool CPackagerWindow::AskAboutFlaggedRows() {
     box.setObjectName("flaggedQuestion");
     box.setTextFormat(Qt::PlainText);
     SetPlainInformativeText(box, lines.join('\n') + QString::fromUtf8("\n\n仍要打包吗？"));
+    // Converting is offered when some of them decode: only their shape is wrong.
+    QPushButton* convert = nullptr;
+    if (!ConvertibleRows(false).empty())
+        convert = box.addButton(QString::fromUtf8(kFlaggedConvert), QMessageBox::ActionRole);
     QPushButton* goOn = box.addButton(QString::fromUtf8(kFlaggedGoOn), QMessageBox::AcceptRole);
     QPushButton* back = box.addButton(QString::fromUtf8(kFlaggedBack), QMessageBox::RejectRole);
     box.setDefaultButton(back);
     box.setEscapeButton(back);
     FitTitle(box);
     RunBox(box);
-    return box.clickedButton() == goOn;
+    if (convert != nullptr && box.clickedButton() == convert) return FlaggedAnswer::Convert;
+    return box.clickedButton() == goOn ? FlaggedAnswer::Pack : FlaggedAnswer::Back;
 }
 
 void CPackagerWindow::OnPack() {
@@ -494,7 +512,7 @@ void CPackagerWindow::RequestCancel() {
 
 void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
-    LockControls(running, "停止正在进行的打包");
+    LockControls(running, m_converting ? "停止正在进行的转换" : "停止正在进行的打包");
     m_pack->setEnabled(true);
     if (!running) m_cancelRequested = false;
 }
@@ -504,6 +522,7 @@ void CPackagerWindow::JobFinished(const JobResult& result) {
 }
 
 void CPackagerWindow::OnJobFinished(const JobResult& result) {
+    if (m_converting) return OnConvertFinished(result);
     // A success keeps the bar full until its box is closed; any other ending hides it.
     ApplyProgress(result.outcome == JobOutcome::Succeeded ? 100 : 0);
     m_lastResult = result;
