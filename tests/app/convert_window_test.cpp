@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "elided_label.h"
 #include "media_list_model.h"
 #include "media_list_view.h"
 #include "packager_window.h"
@@ -73,6 +74,7 @@ private slots:
     void initTestCase();
     void convertButtonReplacesFlaggedRowsAndUndoRestoresThem();
     void questionConvertsThenPacks();
+    void cancelLeavesRowsAndCacheAsTheyWere();
 
 private:
     QTemporaryDir m_media, m_cache;
@@ -161,6 +163,30 @@ void ConvertWindowTest::questionConvertsThenPacks() {
     // The bundle's media all play: the command line's probe of the rows finds nothing.
     QTRY_VERIFY_WITH_TIMEOUT(f.Settled(), 20000);
     QCOMPARE(f.Flagged(), 0);
+}
+
+void ConvertWindowTest::cancelLeavesRowsAndCacheAsTheyWere() {
+    // Long enough to be under way when 取消 is pressed.
+    const QString clip = QDir(m_media.path()).filePath("long.mp4");
+    RunFfmpeg("-f lavfi -i testsrc=s=1920x1080:r=30:d=10 -c:v libx264 -preset ultrafast " + clip);
+    const QDir cache(QDir(m_cache.path()).filePath("reelcrate/converted"));
+    const QStringList before = cache.entryList(QDir::Files | QDir::Hidden);
+    Fixture f;
+    f.window.AddFiles(MediaKind::Video, {Bytes(clip)});
+    QTRY_VERIFY_WITH_TIMEOUT(f.Settled(), 20000);
+    f.Button("convert")->click();
+    QVERIFY(f.window.JobRunning());
+    // The status line tells the step, the file and how far it is.
+    auto* status = f.window.findChild<CElidedLabel*>("status");
+    QTRY_VERIFY_WITH_TIMEOUT(status->Body().contains(Text("正在转换 (1/1)：long.mp4")), 20000);
+    QVERIFY2(status->Body().contains('%'), qPrintable(status->Body()));
+    f.Button("pack")->click();  // 取消
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 20000);
+    QCOMPARE(f.messages, QStringList{Text("转换已取消")});
+    QCOMPARE(f.Cell(MediaKind::Video, 0, 1), clip);
+    QCOMPARE(cache.entryList(QDir::Files | QDir::Hidden), before);
+    QVERIFY(f.Button("addVideo")->isEnabled());
+    QCOMPARE(f.Button("pack")->text(), Text(CPackagerWindow::kPackText));
 }
 
 QTEST_MAIN(ConvertWindowTest)

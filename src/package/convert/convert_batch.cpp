@@ -22,7 +22,10 @@ Result<std::vector<ConvertedMedia>> ConvertBatch(const std::vector<ConvertReques
         auto one = ConvertMedia(requests[i], cancel, [&](const JobProgress& file) {
             if (!progress) return;
             JobProgress all = file;
-            all.step = "正在转换 (" + std::to_string(i + 1) + "/" + std::to_string(count) + ")";
+            // "正在转换 (2/3) 25.0 帧/秒 (0.83×)": which file, then its speed.
+            const std::size_t prefix = std::string(kConvertStep).size();
+            all.step = kConvertStep + (" (" + std::to_string(i + 1) + "/" + std::to_string(count) + ")") +
+                       (file.step.size() > prefix ? file.step.substr(prefix) : std::string());
             all.done = doneBefore + file.done;
             all.total = total;
             all.percent = std::max(1, (i * 100 + file.percent) / count);
@@ -34,7 +37,7 @@ Result<std::vector<ConvertedMedia>> ConvertBatch(const std::vector<ConvertReques
         // Pictures tell nothing on the way: each finished file moves the measure.
         if (progress) {
             JobProgress all;
-            all.step = "正在转换 (" + std::to_string(i + 1) + "/" + std::to_string(count) + ")";
+            all.step = kConvertStep + (" (" + std::to_string(i + 1) + "/" + std::to_string(count) + ")");
             all.file = requests[i].source;
             all.done = before;
             all.total = total;

@@ -1,6 +1,7 @@
 #include "video_convert.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cerrno>
 #include <sys/stat.h>
@@ -76,6 +77,7 @@ private:
     std::int64_t m_framesDone = 0;
     int m_lastPercent = -1;
     std::chrono::steady_clock::time_point m_lastReport{};
+    std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 };
 
 Result<void> CVideoConverter::OpenDecoder(Lane& lane) {
@@ -244,7 +246,15 @@ void CVideoConverter::Report(bool force) {
     m_lastPercent = percent;
     m_lastReport = now;
     JobProgress progress;
-    progress.step = "正在转换";
+    progress.step = kConvertStep;
+    // The speed: frames a second, and how it compares with playing the video.
+    const double seconds = std::chrono::duration<double>(now - m_started).count();
+    if (seconds >= 1.0 && m_framesDone > 0) {
+        const double fps = static_cast<double>(m_framesDone) / seconds;
+        char speed[64];
+        std::snprintf(speed, sizeof speed, " %.1f 帧/秒 (%.2f×)", fps, fps / av_q2d(m_rate));
+        progress.step += speed;
+    }
     progress.file = m_request.source;
     const std::int64_t read = m_input->pb ? avio_tell(m_input->pb) : 0;
     progress.total = static_cast<std::uint64_t>(m_sourceSize);

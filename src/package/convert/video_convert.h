@@ -10,6 +10,9 @@
 
 using ConvertProgress = std::function<void(const JobProgress&)>;
 
+// The step a conversion reports, followed by its speed once known.
+inline constexpr const char* kConvertStep = "正在转换";
+
 // The video settings the encoder takes, in one place for the converter and the benchmark.
 struct VideoEncoding {
     static constexpr const char* kProfile = "high";
