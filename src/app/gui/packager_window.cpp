@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -217,6 +218,16 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
     connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::UpdateConvertButtons);
     panel.view = new CMediaListView(panel.model.get(), box);
     panel.view->setObjectName(listName);
+    // The rows' menu offers what the buttons under the lists do for them.
+    panel.view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panel.view, &QWidget::customContextMenuRequested, this, [this, &panel](const QPoint& at) {
+        QMenu menu(this);
+        QAction* convert = menu.addAction(QString::fromUtf8(kConvertText), this, &CPackagerWindow::OnConvertClicked);
+        convert->setEnabled(m_convert->isEnabled());
+        QAction* undo = menu.addAction(QString::fromUtf8(kUndoConvertText), this, &CPackagerWindow::OnUndoConvert);
+        undo->setEnabled(m_undoConvert->isEnabled());
+        menu.exec(panel.view->viewport()->mapToGlobal(at));
+    });
 
     // The buttons stay together at the top, however tall the list grows.
     auto* column = new QVBoxLayout;
