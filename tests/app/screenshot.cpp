@@ -22,7 +22,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "packager_app.h"
 #include "packager_window.h"
 

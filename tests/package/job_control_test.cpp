@@ -12,11 +12,11 @@
 
 #include "archive/zip_check.h"
 #include "support/pack_driver.h"
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "job/outcome_texts.h"
 #include "job/pack_job.h"
 #include "models/device_model.h"
-#include "staging/job_folder.h"
+#include "job/job_folder.h"
 #include "support/gate.h"
 #include "support/recording_window.h"
 #include "support/temp_folder.h"

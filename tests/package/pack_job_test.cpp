@@ -264,7 +264,7 @@ TEST_P(MediaEntryTimes, AreTheBuildsTimeNeverTheSources) {
     const std::time_t start = std::time(nullptr);
     const JobResult result = CPackJob(snapshot, nullptr).Run();
     const std::time_t end = std::time(nullptr);
-    ASSERT_EQ(result.outcome, JobOutcome::Succeeded) << result.failure.message;
+    ASSERT_EQ(result.outcome, JobOutcome::Succeeded) << FailureText(result.failure);
 
     const bool utc = snapshot.epoch.has_value();
     const unsigned long from = DosStamp(utc ? *snapshot.epoch : start, utc);

@@ -11,7 +11,6 @@
 #include "convert/convert_cache.h"
 #include "convert/convert_job.h"
 #include "convert/media_convert.h"
-#include "convert/media_input.h"
 #include "job/job_runner.h"
 #include "job/outcome_texts.h"
 #include "lists/media_lists.h"

@@ -14,7 +14,7 @@
 
 #include "console_progress.h"
 #include "convert_command.h"
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "job/job_runner.h"
 #include "job/outcome_texts.h"
 #include "job/pack_job.h"

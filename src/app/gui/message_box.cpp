@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "job/outcome_texts.h"
 
 namespace {

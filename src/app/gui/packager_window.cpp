@@ -31,7 +31,7 @@
 #include "about_dlg.h"
 #include "app_icon.h"
 #include "lists/media_type.h"
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "job/outcome_texts.h"
 #include "job/pack_job.h"
 #include "job/source_date_epoch.h"

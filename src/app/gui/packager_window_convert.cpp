@@ -5,9 +5,8 @@
 #include <QPushButton>
 
 #include "convert/convert_job.h"
-#include "convert/media_input.h"
 #include "convert_mode_dialog.h"
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "elided_label.h"
 #include "job/outcome_texts.h"
 #include "message_box.h"

@@ -38,5 +38,8 @@ struct ConvertedMedia {
     MediaFindings findings;  // the probe's findings of path
 };
 
+// The text of a conversion that stopped at a cancel request.
+inline constexpr const char* kConvertCancelledText = "转换已取消";
+
 // The operator's name of a mode: "适应", "填充", "向左旋转", "向右旋转".
 const char* ModeText(ConvertMode mode);

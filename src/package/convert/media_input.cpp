@@ -12,6 +12,8 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include "convert/convert_request.h"
+
 namespace {
 
 // The demuxers the probe opens; nothing else is read.

@@ -16,6 +16,3 @@ std::string AvErrorText(int error);
 
 // A failure whose reason is the library's: "<text>: <library's reason>".
 Failure AvFailure(const std::string& path, const std::string& text, int error);
-
-// The text of a failure after a cancel request.
-inline constexpr const char* kConvertCancelledText = "转换已取消";

@@ -1,6 +1,6 @@
 #include "job/outcome_texts.h"
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 
 std::string FailureText(const Failure& failure) { return WithReason(failure.message, failure.errorNumber); }
 

@@ -18,7 +18,7 @@
 #include "archive/zip_check.h"
 #include "archive/zip_output.h"
 #include "descriptor/package_descriptor.h"
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "file.h"
 #include "md5.h"
 #include "model_package/package_set.h"
@@ -272,7 +272,9 @@ int CPackJob::WritePolicyDocument(int kind) {
         return -1;
     }
     const std::string path = m_folder.PathOf(PolicyFileName(kind));
-    if (!SavePolicyDocument(kind, rows, digests, path)) {
+    std::vector<PolicyFile> files;
+    for (std::size_t i = 0; i < rows.size(); ++i) files.push_back({rows[i].name, digests[i].md5});
+    if (!SavePolicyDocument(kind, files, path)) {
         Fail(kStepPackages, path, FormatText(kWriteFailFormat, path), errno);
         return -1;
     }

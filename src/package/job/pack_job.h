@@ -11,9 +11,9 @@
 
 #include "archive/zip_check.h"
 #include "job/job_types.h"
-#include "staging/job_folder.h"
-#include "staging/source_digest.h"
-#include "staging/work_dir_lock.h"
+#include "job/job_folder.h"
+#include "job/source_digest.h"
+#include "job/work_dir_lock.h"
 
 // The build as a job's work: a snapshot in, progress out, the result back.
 JobResult PackBundle(JobSnapshot snapshot, const std::atomic<bool>& cancel,

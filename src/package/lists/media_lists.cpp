@@ -3,7 +3,7 @@
 #include <charconv>
 #include <set>
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "lists/media_name.h"
 #include "lists/media_type.h"
 
@@ -23,10 +23,11 @@ long NumberIn(const std::string& name, const std::string& prefix) {
     return number;
 }
 
-// The names the list's rows carry, as GeneratedName compares them.
-std::set<std::string> NamesInUse(const CMediaList& list) {
+// The names the list's rows carry, as GeneratedName compares them; skip: a row left out.
+std::set<std::string> NamesInUse(const CMediaList& list, int skip = -1) {
     std::set<std::string> taken;
-    for (int row = 0, count = list.GetItemCount(); row < count; ++row) taken.insert(NameKey(list.GetItemText(row, 0)));
+    for (int row = 0, count = list.GetItemCount(); row < count; ++row)
+        if (row != skip) taken.insert(NameKey(list.GetItemText(row, 0)));
     return taken;
 }
 
@@ -114,7 +115,8 @@ CMediaLists::Texts CMediaLists::ReplaceSource(MediaKind kind, int row, const std
     const std::string prefix = PrefixFor(kind);
     const long number = NumberIn(list.GetItemText(row, 0), prefix);
     if (number < 0) return told;
-    list.SetItemText(row, 0, prefix + std::to_string(number) + '.' + extension);
+    // Its own number again, unless another row carries that name with this extension.
+    list.SetItemText(row, 0, GeneratedName(prefix, static_cast<std::size_t>(number), extension, NamesInUse(list, row)));
     list.SetItemText(row, 1, source);
     return told;
 }

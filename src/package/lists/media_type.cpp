@@ -1,6 +1,6 @@
 #include "lists/media_type.h"
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "lists/filter_text.h"
 #include "lists/media_name.h"
 

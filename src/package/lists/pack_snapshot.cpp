@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "models/device_model.h"
 
 Result<std::string> WorkDirFor(const std::string& dir) {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "archive/chunk_deflater.h"
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "read_fully.h"
 
 CPackageSet::CPackageSet(std::vector<std::string> paths, std::string password, HeaderBytes headerBytes,

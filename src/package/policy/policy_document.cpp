@@ -10,8 +10,7 @@
 const char* PolicyFileName(int kind) { return kPolicyKinds[kind - 1].fileName; }
 bool PolicyListsVideos(int kind) { return kPolicyKinds[kind - 1].videos; }
 
-bool SavePolicyDocument(int kind, const std::vector<JobRow>& rows, const std::vector<SourceDigest>& digests,
-                        const std::string& path) {
+bool SavePolicyDocument(int kind, const std::vector<PolicyFile>& media, const std::string& path) {
     const PolicyKind& k = kPolicyKinds[kind - 1];
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
@@ -24,12 +23,12 @@ bool SavePolicyDocument(int kind, const std::vector<JobRow>& rows, const std::ve
     root->LinkEndChild(files);
     auto* group = new TiXmlElement(k.group);
     files->LinkEndChild(group);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < media.size(); ++i) {
         auto* file = new TiXmlElement("file");
         group->LinkEndChild(file);
         file->SetAttribute("id", k.firstId + static_cast<int>(i));
-        file->SetAttribute("file", rows[i].name.c_str());
-        file->SetAttribute("md5", digests[i].md5.c_str());
+        file->SetAttribute("file", media[i].name.c_str());
+        file->SetAttribute("md5", media[i].md5.c_str());
         if (k.voice != 0) file->SetAttribute("voice", k.voice);
         file->SetAttribute("b_day", kPolicyFirstDay);
         file->SetAttribute("e_day", kPolicyLastDay);

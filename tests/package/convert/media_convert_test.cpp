@@ -18,7 +18,6 @@
 #include "convert/filter_chain.h"
 #include "convert/output_file.h"
 #include "convert/media_convert.h"
-#include "convert/media_input.h"
 #include "md5.h"
 #include "probe/media_probe.h"
 #include "support/temp_folder.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/texts.h"
+#include "texts/texts.h"
 #include "job/job_runner.h"
 #include "job/outcome_texts.h"
 #include "job/pack_job.h"

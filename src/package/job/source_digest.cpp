@@ -1,4 +1,4 @@
-#include "staging/source_digest.h"
+#include "job/source_digest.h"
 
 #include <algorithm>
 #include <cerrno>

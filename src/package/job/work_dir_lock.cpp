@@ -1,4 +1,4 @@
-#include "staging/work_dir_lock.h"
+#include "job/work_dir_lock.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "dialog/texts.h"
+#include "texts/texts.h"
 
 #include <cstring>
 

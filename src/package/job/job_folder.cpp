@@ -1,4 +1,4 @@
-#include "staging/job_folder.h"
+#include "job/job_folder.h"
 
 #include <cstdlib>
 #include <cstring>
