@@ -238,20 +238,26 @@ int AesCbcDecryptWithKey(const unsigned char* input, int length, unsigned char* 
     return AesCbcDecrypt(&ctx, input, length, output, iv);
 }
 
-int AesSetKeyText(const char* key, int nbits) {
+int AesSetKeyText(const char* key, int nbits) { return AesSetKeyText(&g_aesContext, key, nbits); }
+
+int AesSetKeyText(AES_CONTEXT* ctx, const char* key, int nbits) {
     if (!key) return 1;
     std::size_t n = std::strlen(key);
     if (n > kAesKeyTextMax) return 1;
     // The key is the text's bytes, completed with zero bytes.
     unsigned char buffer[kAesKeyTextMax] = {};
     std::memcpy(buffer, key, n);
-    return AesSetKey(&g_aesContext, buffer, nbits);
+    return AesSetKey(ctx, buffer, nbits);
 }
 
 int AesSetKeyBytes(const unsigned char* key, int nbits) { return AesSetKey(&g_aesContext, key, nbits); }
 
 int AesSeal(const unsigned char* input, int length, unsigned char* output) {
-    if (!input || !output || length < 0) return -1;
+    return AesSeal(&g_aesContext, input, length, output);
+}
+
+int AesSeal(const AES_CONTEXT* ctx, const unsigned char* input, int length, unsigned char* output) {
+    if (!ctx || !input || !output || length < 0) return -1;
     const std::size_t sealed = (static_cast<std::size_t>(length) + 15) / 16 * 16;
     if (input == output || Overlaps(input, static_cast<std::size_t>(length), output, sealed)) return -1;
     for (std::size_t done = 0; done < sealed; done += 16) {
@@ -259,13 +265,17 @@ int AesSeal(const unsigned char* input, int length, unsigned char* output) {
         std::size_t take = std::min<std::size_t>(16, static_cast<std::size_t>(length) - done);
         std::memcpy(block, input + done, take);
         std::memset(block + take, '*', 16 - take);
-        AesEncryptBlock(&g_aesContext, block, output + done);
+        AesEncryptBlock(ctx, block, output + done);
     }
     return 0;
 }
 
 int AesUnseal(const unsigned char* input, int length, unsigned char* output) {
-    if (!input || !output || length < 0) return -1;
+    return AesUnseal(&g_aesContext, input, length, output);
+}
+
+int AesUnseal(const AES_CONTEXT* ctx, const unsigned char* input, int length, unsigned char* output) {
+    if (!ctx || !input || !output || length < 0) return -1;
     const auto len = static_cast<std::size_t>(length);
     if (input == output || Overlaps(input, len, output, len)) return -1;
     std::vector<unsigned char> work(len);
@@ -273,7 +283,7 @@ int AesUnseal(const unsigned char* input, int length, unsigned char* output) {
         unsigned char block[16] = {}, plain[16];
         std::size_t take = std::min<std::size_t>(16, len - done);
         std::memcpy(block, input + done, take);
-        AesDecryptBlock(&g_aesContext, block, plain);
+        AesDecryptBlock(ctx, block, plain);
         std::memcpy(work.data() + done, plain, take);
     }
     // The fill starts at the first '*'; the search ends at the first zero byte.

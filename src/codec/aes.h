@@ -34,6 +34,8 @@ inline constexpr std::size_t kAesKeyTextMax = 512;
 // or null), g_aesContext unchanged.
 int AesSetKeyText(const char* key, int nbits);
 int AesSetKeyBytes(const unsigned char* key, int nbits);
+// The same for a context of the caller's (no shared state: any thread).
+int AesSetKeyText(AES_CONTEXT* ctx, const char* key, int nbits);
 
 // ECB under g_aesContext; the last partial block is filled with '*'. Output of AesSeal
 // has room for length rounded up to 16; of AesUnseal for length (the result is cut at
@@ -41,3 +43,6 @@ int AesSetKeyBytes(const unsigned char* key, int nbits);
 // overlapping buffers).
 int AesSeal(const unsigned char* input, int length, unsigned char* output);
 int AesUnseal(const unsigned char* input, int length, unsigned char* output);
+// The same under a context of the caller's.
+int AesSeal(const AES_CONTEXT* ctx, const unsigned char* input, int length, unsigned char* output);
+int AesUnseal(const AES_CONTEXT* ctx, const unsigned char* input, int length, unsigned char* output);

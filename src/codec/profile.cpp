@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "unique_fd.h"
 #include "write_fully.h"
 
 namespace {
@@ -51,19 +52,6 @@ inline bool LeadsWith(const char* wanted, const char* name, long n) {
     return static_cast<std::size_t>(n) <= std::strlen(wanted) && std::memcmp(wanted, name, static_cast<std::size_t>(n)) == 0;
 }
 
-// A file descriptor that closes itself.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    int Release() {
-        int f = fd;
-        fd = -1;
-        return f;
-    }
-};
-
 // Replaces the file at path by content: a temporary file beside it is written whole,
 // then renamed over it, so a failure at any point leaves the old file as it was.
 int ReplaceFile(const char* path, const std::string& content) {
@@ -80,18 +68,18 @@ int ReplaceFile(const char* path, const std::string& content) {
     if (exists && !S_ISREG(st.st_mode)) return 0;
 
     static std::atomic<unsigned> counter{0};
-    Fd tmp;
+    CUniqueFd tmp;
     std::string tmpPath;
-    for (int attempt = 0; attempt < 100 && tmp.fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && !tmp.Valid(); ++attempt) {
         tmpPath = target + ".~" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        tmp.fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (tmp.fd < 0 && errno != EEXIST) return 0;
+        tmp.Reset(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!tmp.Valid() && errno != EEXIST) return 0;
     }
-    if (tmp.fd < 0) return 0;
+    if (!tmp.Valid()) return 0;
     // A replaced file keeps its permissions; a new one gets the usual 0666 less umask.
-    if (exists) ::fchmod(tmp.fd, st.st_mode & 07777);
+    if (exists) ::fchmod(tmp.Get(), st.st_mode & 07777);
 
-    bool written = WriteFully(tmp.fd, content.data(), content.size());
+    bool written = WriteFully(tmp.Get(), content.data(), content.size());
     if (::close(tmp.Release()) != 0) written = false;
     if (!written) {
         std::fputs("Fwrite error\n", stderr);
@@ -129,14 +117,6 @@ bool ReadsBack(const char* section, const char* key, const std::string& content,
 }
 
 }  // namespace
-
-int ProfileLoadFile(const char* path, std::string& content) {
-    if (!path) {
-        content.clear();
-        return 0;
-    }
-    return LoadWhole(path, content) == Load::kLoaded ? 1 : 0;
-}
 
 int ProfileFindKey(const char* section, const char* key, const char* content, long length, long offsets[6]) {
     for (int i = 0; i < 6; ++i) offsets[i] = -1;

@@ -19,7 +19,5 @@ int ProfileReadString(const char* section, const char* key, char* output, int ca
                       const char* path);
 int ProfileReadInt(const char* section, const char* key, int def, const char* path);
 
-// 1 loaded (content holds the whole file), 0 the file did not open.
-int ProfileLoadFile(const char* path, std::string& content);
 // offsets: section name start, body start, key start, key end, value start, value end; -1 when not found.
 int ProfileFindKey(const char* section, const char* key, const char* content, long length, long offsets[6]);

@@ -107,7 +107,7 @@ void ConvertWindowTest::convertButtonReplacesFlaggedRowsAndUndoRestoresThem() {
     convert->click();
     QCOMPARE(f.modeAsked, QList<int>{2});
     QVERIFY(f.window.JobRunning());
-    QCOMPARE(f.Button("pack")->text(), Text(CPackagerWindow::kCancelText));
+    QCOMPARE(f.Button("pack")->text(), Text(kCancelText));
     QVERIFY(!f.Button("addVideo")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 120000);
     QCOMPARE(f.messages, QStringList());
@@ -186,7 +186,7 @@ void ConvertWindowTest::cancelLeavesRowsAndCacheAsTheyWere() {
     QCOMPARE(f.Cell(MediaKind::Video, 0, 1), clip);
     QCOMPARE(cache.entryList(QDir::Files | QDir::Hidden), before);
     QVERIFY(f.Button("addVideo")->isEnabled());
-    QCOMPARE(f.Button("pack")->text(), Text(CPackagerWindow::kPackText));
+    QCOMPARE(f.Button("pack")->text(), Text(kPackText));
 }
 
 QTEST_MAIN(ConvertWindowTest)

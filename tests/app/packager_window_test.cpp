@@ -1,6 +1,7 @@
 // The operator's window, driven as an operator would: buttons, keys, drops, the
 // About box, closing, and messages and progress arriving from the build's worker.
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -577,12 +578,33 @@ void PackagerWindowTest::wholePackThroughTheWindow() {
 
 void PackagerWindowTest::destroyingMidBuildNeitherHangsNorCrashes() {
     QTemporaryDir media, work;
+    const QString bundle = QDir(work.path()).filePath("TavroUpdate.zip");
+    {
+        QFile earlier(bundle);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier bundle");
+    }
     auto f = std::make_unique<Fixture>();
     QVERIFY(f->window.SetWorkDir(QFile::encodeName(work.path()).toStdString()));
     f->script << QStringList{MakeFile(QDir(media.path()), "a.mp4", 200000)};
     f->Click("addVideo");
+    // The build is held at its first report and let go only well after the window has
+    // begun to go, so it is still under way when the window stops it.
+    Gate gate;
+    f->window.SetProgressHook(gate.Hook());
     f->Pack();
-    f.reset();  // answers the worker's last message on stderr and joins it
+    QTRY_VERIFY(gate.Reached());
+    std::thread releaser([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        gate.Release();
+    });
+    f.reset();  // cancels the build and joins its worker
+    releaser.join();
+    // Nothing of the job is left, and the earlier bundle is as it was.
+    QCOMPARE(FilesIn(work.path()), QStringList{"TavroUpdate.zip"});
+    QFile kept(bundle);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier bundle"));
 }
 
 void PackagerWindowTest::deleteThenAddGivesUniqueNamesAndPacks() {

@@ -213,7 +213,8 @@ TEST(AesUnseal, PartialLastBlockDoesNotOverrun) {
 TEST(AesSealUnseal, RefuseBadBuffers) {
     ASSERT_EQ(AesSetKeyText(kPackagingKey, 128), 0);
     Bytes buf(64, 1), out(64, 0xEE);
-    for (auto* op : {&AesSeal, &AesUnseal}) {
+    using Op = int (*)(const unsigned char*, int, unsigned char*);
+    for (Op op : {static_cast<Op>(&AesSeal), static_cast<Op>(&AesUnseal)}) {
         EXPECT_EQ(op(nullptr, 16, out.data()), -1);
         EXPECT_EQ(op(buf.data(), 16, nullptr), -1);
         EXPECT_EQ(op(buf.data(), 16, buf.data()), -1);
@@ -222,6 +223,25 @@ TEST(AesSealUnseal, RefuseBadBuffers) {
     }
     EXPECT_EQ(out, Bytes(64, 0xEE));
     EXPECT_EQ(buf, Bytes(64, 1));
+}
+
+// A context of the caller's seals as the shared one does and leaves the shared key alone.
+TEST(AesSealUnseal, OwnContextMatchesTheSharedOneAndLeavesItAlone) {
+    const Bytes password = {'q', 'o', 'v', 'm', 't'};
+    Bytes shared(16), own(16), opened(16, 0);
+    ASSERT_EQ(AesSetKeyText(kPackagingKey, 128), 0);
+    ASSERT_EQ(AesSeal(password.data(), 5, shared.data()), 0);
+
+    ASSERT_EQ(AesSetKeyText("some other key", 128), 0);
+    const AES_CONTEXT before = g_aesContext;
+    AES_CONTEXT context{};
+    ASSERT_EQ(AesSetKeyText(&context, kPackagingKey, 128), 0);
+    ASSERT_EQ(AesSeal(&context, password.data(), 5, own.data()), 0);
+    EXPECT_EQ(own, shared);
+    ASSERT_EQ(AesUnseal(&context, own.data(), 16, opened.data()), 0);
+    EXPECT_EQ(Bytes(opened.begin(), opened.begin() + 5), password);
+    EXPECT_EQ(std::memcmp(&before, &g_aesContext, sizeof before), 0);
+    EXPECT_EQ(AesSeal(nullptr, password.data(), 5, own.data()), -1);
 }
 
 }  // namespace

@@ -151,6 +151,9 @@ def main():
         kinds = [k for k in args.kinds.split(",") if counts.get(k)]
         points = [(k, n) for k in kinds for n in range(1, counts[k] + 1)]
         print("calls of a small pack: " + ", ".join(f"{k} {counts[k]}" for k in kinds))
+        if not points:
+            print("the shim counted no calls: nothing would be injected")
+            return 1
 
         def one(point):
             kind, n = point
@@ -165,6 +168,8 @@ def main():
             for (kind, n), code, fired, found in pool.map(one, points):
                 failed += code == 1
                 built += code == 0
+                if not fired:
+                    found = ["the fault was never injected"] + found
                 if found:
                     bad.append(f"{kind} #{n} ({fired or 'not reached'}): " + "; ".join(found))
         for line in bad:
@@ -172,6 +177,9 @@ def main():
         print(f"{len(points)} failure points: {failed} builds failed soundly, {built} built whole "
               f"despite the fault, {len(bad)} wrong")
         print(f"{len(points) - len(bad)} passed, {len(bad)} failed")
+        if failed == 0:
+            print("no injected fault failed a build: the sweep tested nothing")
+            return 1
         return 1 if bad else 0
     finally:
         shutil.rmtree(root, ignore_errors=True)

@@ -4,14 +4,13 @@
 
 namespace {
 
-TEST(DeviceModelTable, RowsInOrderWithTheirFilesAndProgress) {
+TEST(DeviceModelTable, RowsInOrderWithTheirFiles) {
     ASSERT_EQ(kDeviceModels.size(), 3u);
     EXPECT_STREQ(kDeviceModels[0].name, "dqk1800s2.0a");
     EXPECT_STREQ(kDeviceModels[1].name, "dqk1800s2.0b");
     EXPECT_STREQ(kDeviceModels[2].name, "dqk2600qsx3.0");
-    EXPECT_EQ(kDeviceModels[0].progressAfter, 40);
-    EXPECT_EQ(kDeviceModels[1].progressAfter, 60);
-    EXPECT_EQ(kDeviceModels[2].progressAfter, 80);
+    EXPECT_STREQ(kDeviceModels[1].videoPolicyFile, "Policy2.xml");
+    EXPECT_STREQ(kDeviceModels[1].picturePolicyFile, "Policy1.xml");
     EXPECT_EQ(PackageNameFor("dqk1800s2.0a"), "dqk1800s2.0aupdate1.0.0.zip");
     EXPECT_EQ(DescriptorNameFor("dqk2600qsx3.0"), "dqk2600qsx3.0.config");
 }

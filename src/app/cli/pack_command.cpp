@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cli_texts.h"
 #include "console_progress.h"
 #include "convert_command.h"
 #include "texts/texts.h"
@@ -24,6 +25,7 @@
 #include "lists/pack_snapshot.h"
 #include "probe_command.h"
 #include "signal_cancel.h"
+#include "unique_fd.h"
 #include "write_fully.h"
 
 namespace fs = std::filesystem;
@@ -146,12 +148,7 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
     // Before any thread starts: the signals become a cancel request.
     CSignalCancel signals;
     const int out = KeepStandardOutputForThePath();
-    struct OutCloser {
-        int fd;
-        ~OutCloser() {
-            if (fd >= 0) ::close(fd);
-        }
-    } outCloser{out};
+    const CUniqueFd outCloser(out);
 
     std::optional<std::time_t> epoch;
     if (!SourceDateEpochFromEnvironment(epoch))
@@ -205,7 +202,7 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
     const std::vector<std::string> warnings = FlaggedRowWarnings(lists);
     for (const auto& text : warnings) console.Tell(text);
     if (!warnings.empty() && args.strict) {
-        console.Tell("有 " + std::to_string(warnings.size()) + " 个媒体文件未通过检查，未生成媒体包 (--strict)");
+        console.Tell(kStrictRefusalLead + std::to_string(warnings.size()) + kStrictRefusalTail);
         return 1;
     }
     // Created only for a build that goes ahead: a refusal leaves no trace.

@@ -1,5 +1,7 @@
 #include "about_dlg.h"
 
+#include "window_texts.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,7 +10,7 @@
 #include "app_icon.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(QString::fromUtf8(kAboutTitle));
     setObjectName("aboutDlg");
 
     auto* icon = new QLabel(this);
@@ -19,10 +21,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
     auto* version = new QLabel(QString::fromUtf8(kVersionLine), this);
     version->setTextFormat(Qt::PlainText);
-    auto* second = new QLabel(QString::fromUtf8(kSecondLine), this);
+    auto* second = new QLabel(QString::fromUtf8(kAboutSecondLine), this);
     second->setTextFormat(Qt::PlainText);
 
-    auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
+    auto* ok = new QPushButton(QString::fromUtf8(kOkText), this);
     ok->setObjectName("aboutOk");
     ok->setDefault(true);
     ok->setMinimumWidth(ok->fontMetrics().horizontalAdvance(ok->text()) + 48);

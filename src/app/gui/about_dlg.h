@@ -10,7 +10,7 @@ class CAboutDlg : public QDialog {
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 
-    static constexpr const char* kTitle = "关于 Reelcrate";
+    // The version as the box shows it (its first two parts); the other texts are in
+    // window_texts.h.
     static constexpr const char* kVersionLine = "Reelcrate " REELCRATE_VERSION_SHORT " 版";
-    static constexpr const char* kSecondLine = "为 Tavro 播放设备打包视频和图片";
 };

@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "window_texts.h"
+
 namespace {
 
 struct ModeChoice {
@@ -14,19 +16,19 @@ struct ModeChoice {
     const char* hint;
 };
 constexpr ModeChoice kChoices[] = {
-    {ConvertMode::Fit, "整个画面放进屏幕，空出的地方填黑"},
-    {ConvertMode::Fill, "画面铺满屏幕，居中裁去多出的部分"},
-    {ConvertMode::RotateLeft, "横向画面向左转四分之一圈 (屏幕侧装)，再放进屏幕"},
-    {ConvertMode::RotateRight, "横向画面向右转四分之一圈 (屏幕侧装)，再放进屏幕"},
+    {ConvertMode::Fit, kConvertFitHint},
+    {ConvertMode::Fill, kConvertFillHint},
+    {ConvertMode::RotateLeft, kConvertLeftHint},
+    {ConvertMode::RotateRight, kConvertRightHint},
 };
 
 }  // namespace
 
 CConvertModeDialog::CConvertModeDialog(int files, QWidget* parent) : QDialog(parent), m_modes(new QButtonGroup(this)) {
     setObjectName("convertModeDialog");
-    setWindowTitle(QString::fromUtf8("转换为竖屏"));
+    setWindowTitle(QString::fromUtf8(kConvertModeTitle));
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QString::fromUtf8("把 %1 个文件转换为 1080×1920 竖屏 (原文件不变)：").arg(files), this);
+    auto* intro = new QLabel(QString::fromUtf8(kConvertModeIntro).arg(files), this);
     layout->addWidget(intro);
     for (const ModeChoice& choice : kChoices) {
         auto* button = new QRadioButton(QString::fromUtf8(ModeText(choice.mode)) + QString::fromUtf8("：") +
@@ -37,8 +39,8 @@ CConvertModeDialog::CConvertModeDialog(int files, QWidget* parent) : QDialog(par
     }
     m_modes->button(static_cast<int>(ConvertMode::Fit))->setChecked(true);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QString::fromUtf8("转换"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QString::fromUtf8("返回"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QString::fromUtf8(kConvertModeGo), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QString::fromUtf8(kConvertModeBack), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

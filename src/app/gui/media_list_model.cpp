@@ -83,7 +83,7 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: {  // the full path, which a narrow column cuts short, and the original
         const auto original = m_originals.find(row.source);
         if (original == m_originals.end()) return row.path;
-        return row.path + QString::fromUtf8("\n转换自：") + original->second;
+        return row.path + QString::fromUtf8(kConvertedFrom) + original->second;
     }
     default:
         return {};

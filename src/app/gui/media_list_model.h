@@ -14,6 +14,7 @@
 
 #include "lists/media_list.h"
 #include "media_prober.h"
+#include "window_texts.h"
 
 // Shows a CMediaList in a Qt view. The list stays the one source of rows and of the
 // selection (the delete handlers read it there); the model mirrors both ways: list
@@ -51,11 +52,11 @@ public:
     // Rows whose source is converted carry their original in the tooltip.
     void NoteOriginal(const std::string& converted, const QString& original);
 
-    // Column headings; the blanks widen the name column as on the original window.
-    static constexpr const char* kNameHeading = "文件名             ";
-    static constexpr const char* kPathHeading = "全路径文件名";
-    static constexpr const char* kInfoHeading = "信息";
-    static constexpr const char* kProbingText = "检查中…";
+    // Column headings and the text of a row being probed (window_texts.h).
+    static constexpr const char* kNameHeading = ::kNameHeading;
+    static constexpr const char* kPathHeading = ::kPathHeading;
+    static constexpr const char* kInfoHeading = ::kInfoHeading;
+    static constexpr const char* kProbingText = ::kProbingText;
     static constexpr int kInfoColumn = 2;
 
 signals:

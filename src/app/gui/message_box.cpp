@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include "window_texts.h"
+
 #include <algorithm>
 
 #include <QFile>
@@ -38,7 +40,7 @@ void SetPlainInformativeText(QMessageBox& box, const QString& text) {
 
 QString SizeText(quint64 bytes) {
     const QLocale locale;
-    return QString::fromUtf8("%1（%2 字节）")
+    return QString::fromUtf8(kSizeFormat)
         .arg(locale.formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat),
              locale.toString(bytes));
 }
@@ -55,9 +57,9 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool
             // bundle's path and size.
             box.setIcon(QMessageBox::Information);
             box.setText(texts.takeLast());
-            details << QString::fromUtf8("位置：") + FromBytes(result.outputPath)
-                    << QString::fromUtf8("大小：") + SizeText(result.outputSize) << texts;
-            openFolder = box.addButton(QString::fromUtf8("打开所在文件夹"), QMessageBox::ActionRole);
+            details << QString::fromUtf8(kBundlePathLead) + FromBytes(result.outputPath)
+                    << QString::fromUtf8(kBundleSizeLead) + SizeText(result.outputSize) << texts;
+            openFolder = box.addButton(QString::fromUtf8(kOpenFolderText), QMessageBox::ActionRole);
             openFolder->setObjectName("openFolder");
             break;
         }
@@ -66,7 +68,7 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool
             box.setIcon(QMessageBox::Warning);
             box.setText(texts.join('\n'));
             if (earlierBundleKept)
-                details << QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。");
+                details << QString::fromUtf8(kEarlierBundleKept);
             break;
         }
         case JobOutcome::Cancelled: {
@@ -74,12 +76,12 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool
             box.setText(texts.takeLast());
             details << texts;
             if (earlierBundleKept)
-                details << QString::fromUtf8("工作目录中原有的 TavroUpdate.zip 未被改动。");
+                details << QString::fromUtf8(kEarlierBundleKept);
             break;
         }
     }
     if (!details.isEmpty()) SetPlainInformativeText(box, details.join('\n'));
-    QAbstractButton* ok = box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+    QAbstractButton* ok = box.addButton(QString::fromUtf8(kOkText), QMessageBox::AcceptRole);
     box.setDefaultButton(qobject_cast<QPushButton*>(ok));
     box.setEscapeButton(ok);
     FitTitle(box);
@@ -92,11 +94,11 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
     switch (report.status) {
         case VerifyStatus::Good:
             box.setIcon(QMessageBox::Information);
-            box.setText(QString::fromUtf8("媒体包校验通过：设备所读的内容全部正确。"));
+            box.setText(QString::fromUtf8(kVerifyGood));
             break;
         case VerifyStatus::Faults: {
             box.setIcon(QMessageBox::Warning);
-            box.setText(QString::fromUtf8("媒体包有 %1 处错误，请勿发给设备。").arg(report.faultCount));
+            box.setText(QString::fromUtf8(kVerifyFaultsFormat).arg(report.faultCount));
             constexpr std::size_t kShown = 10;
             for (std::size_t i = 0; i < report.faults.size() && i < kShown; ++i)
                 details << QString::fromStdString(report.faults[i].Line());
@@ -105,11 +107,11 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
         }
         case VerifyStatus::Unreadable:
             box.setIcon(QMessageBox::Warning);
-            box.setText(QString::fromUtf8("无法读取媒体包。"));
+            box.setText(QString::fromUtf8(kVerifyUnreadable));
             break;
         case VerifyStatus::Cancelled:
             box.setIcon(QMessageBox::Information);
-            box.setText(QString::fromUtf8("校验已取消。"));
+            box.setText(QString::fromUtf8(kVerifyCancelled));
             break;
     }
     details << QString::fromStdString(report.Summary());
@@ -119,7 +121,7 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
         for (const std::string& line : report.Lines()) lines << QString::fromStdString(line);
         box.setDetailedText(lines.join('\n'));
     }
-    QAbstractButton* ok = box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+    QAbstractButton* ok = box.addButton(QString::fromUtf8(kOkText), QMessageBox::AcceptRole);
     box.setDefaultButton(qobject_cast<QPushButton*>(ok));
     box.setEscapeButton(ok);
     FitTitle(box);

@@ -1,5 +1,7 @@
 #include "packager_window.h"
 
+#include "window_texts.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,25 +72,25 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_workDir = CurrentWorkDir();
     m_lists.SetBusyCheck([this] { return m_runner.Busy(); });
 
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(QString::fromUtf8(kWindowTitle));
     setWindowIcon(AppIcon());
 
     static constexpr PanelButton kVideoButtons[3] = {
-        {"添加视频(&V)", "addVideo", &CPackagerWindow::OnAddVideo},
-        {"删除视频(&D)", "deleteVideo", &CPackagerWindow::OnDeleteVideo},
-        {"删除所有视频(&C)", "deleteAllVideos", &CPackagerWindow::OnDeleteAllVideos},
+        {kAddVideoText, "addVideo", &CPackagerWindow::OnAddVideo},
+        {kDeleteVideoText, "deleteVideo", &CPackagerWindow::OnDeleteVideo},
+        {kDeleteAllVideosText, "deleteAllVideos", &CPackagerWindow::OnDeleteAllVideos},
     };
     static constexpr PanelButton kPictureButtons[3] = {
-        {"添加图片(&P)", "addPicture", &CPackagerWindow::OnAddPicture},
-        {"删除图片(&R)", "deletePicture", &CPackagerWindow::OnDeletePicture},
-        {"删除所有图片(&E)", "deleteAllPictures", &CPackagerWindow::OnDeleteAllPictures},
+        {kAddPictureText, "addPicture", &CPackagerWindow::OnAddPicture},
+        {kDeletePictureText, "deletePicture", &CPackagerWindow::OnDeletePicture},
+        {kDeleteAllPicturesText, "deleteAllPictures", &CPackagerWindow::OnDeleteAllPictures},
     };
 
     auto* panels = new QHBoxLayout;
     panels->setSpacing(14);
-    panels->addWidget(BuildPanel(m_video, m_lists.Videos(), MediaKind::Video, "视频信息", "listVideo", kVideoButtons));
+    panels->addWidget(BuildPanel(m_video, m_lists.Videos(), MediaKind::Video, kVideoPanelTitle, "listVideo", kVideoButtons));
     panels->addWidget(
-        BuildPanel(m_picture, m_lists.Pictures(), MediaKind::Picture, "图片信息", "listPicture", kPictureButtons));
+        BuildPanel(m_picture, m_lists.Pictures(), MediaKind::Picture, kPicturePanelTitle, "listPicture", kPictureButtons));
     connect(m_video.view, &CMediaListView::filesDropped, this,
             [this](const QStringList& paths) { AddDropped(paths, true); });
     connect(m_picture.view, &CMediaListView::filesDropped, this,
@@ -118,8 +120,8 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_workDirLabel = new CElidedLabel(this);
     m_workDirLabel->setObjectName("workDir");
     m_workDirLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_changeDir = MakeButton("更改…", "changeWorkDir", this);
-    m_changeDir->setToolTip(QString::fromUtf8("选择 TavroUpdate.zip 写入的工作目录"));
+    m_changeDir = MakeButton(kChangeWorkDirText, "changeWorkDir", this);
+    m_changeDir->setToolTip(QString::fromUtf8(kChangeWorkDirTip));
     connect(m_changeDir, &QPushButton::clicked, this, &CPackagerWindow::ChangeWorkDir);
     auto* folderRow = new QHBoxLayout;
     folderRow->setSpacing(10);
@@ -131,13 +133,13 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_pack->setMinimumWidth(m_pack->fontMetrics().horizontalAdvance(m_pack->text()) + 64);
     connect(m_pack, &QPushButton::clicked, this, &CPackagerWindow::OnPackClicked);
     m_verify = MakeButton(kVerifyText, "verify", this);
-    m_verify->setToolTip(QString::fromUtf8("按设备读取的方式检查一个媒体包"));
+    m_verify->setToolTip(QString::fromUtf8(kVerifyTip));
     connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
     m_convert = MakeButton(kConvertText, "convert", this);
-    m_convert->setToolTip(QString::fromUtf8("把可能无法播放的文件转换为 1080×1920 竖屏 (选中的，或全部)"));
+    m_convert->setToolTip(QString::fromUtf8(kConvertTip));
     connect(m_convert, &QPushButton::clicked, this, &CPackagerWindow::OnConvertClicked);
     m_undoConvert = MakeButton(kUndoConvertText, "undoConvert", this);
-    m_undoConvert->setToolTip(QString::fromUtf8("上次转换的行换回原文件"));
+    m_undoConvert->setToolTip(QString::fromUtf8(kUndoConvertTip));
     connect(m_undoConvert, &QPushButton::clicked, this, &CPackagerWindow::OnUndoConvert);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
@@ -309,7 +311,7 @@ void CPackagerWindow::ChangeWorkDir() {
     const QString current = FolderOf(m_workDir);
     QString chosen = m_folderChooser
                          ? m_folderChooser(current)
-                         : QFileDialog::getExistingDirectory(this, QString::fromUtf8("选择工作目录"), current);
+                         : QFileDialog::getExistingDirectory(this, QString::fromUtf8(kChooseWorkDirTitle), current);
     if (chosen.isEmpty()) return;
     chosen = QDir::cleanPath(chosen);
     if (!SetWorkDir(ToBytes(chosen))) return;
@@ -317,15 +319,15 @@ void CPackagerWindow::ChangeWorkDir() {
 }
 
 void CPackagerWindow::ShowWorkDir() {
-    const QString lead = QString::fromUtf8("工作目录：");
+    const QString lead = QString::fromUtf8(kWorkDirLead);
     if (m_workDir.empty()) {
-        m_workDirLabel->SetTexts(lead, QString::fromUtf8("（不可用）"));
+        m_workDirLabel->SetTexts(lead, QString::fromUtf8(kWorkDirUnusable));
         m_workDirLabel->setToolTip(QString());
         return;
     }
     const QString folder = FromBytes(m_workDir);
     m_workDirLabel->SetTexts(lead, folder);
-    m_workDirLabel->setToolTip(folder + QString::fromUtf8("\nTavroUpdate.zip 将写入这里"));
+    m_workDirLabel->setToolTip(folder + QString::fromUtf8(kWorkDirTip));
 }
 
 void CPackagerWindow::SetProgressHook(ProgressHook hook) {
@@ -352,7 +354,7 @@ void CPackagerWindow::PresentMessage(const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kCaption), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);  // file names are not markup
-    box.button(QMessageBox::Ok)->setText(QString::fromUtf8("确定"));
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(kOkText));
     FitTitle(box);
     RunBox(box);
 }
@@ -376,7 +378,7 @@ std::vector<std::string> CPackagerWindow::ChooseFiles(const char* filter) {
 }
 
 QStringList CPackagerWindow::RunFileDialog(const QString& filter, const QString& startDir) {
-    QFileDialog dialog(this, QString::fromUtf8("打开"), startDir, filter);
+    QFileDialog dialog(this, QString::fromUtf8(kOpenFilesTitle), startDir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // The patterns are part of the description already; show it once.
@@ -440,7 +442,7 @@ void CPackagerWindow::OnProbesChanged() {
     if (!m_waitingForProbes) return;
     const int pending = m_video.model->PendingProbes() + m_picture.model->PendingProbes();
     if (pending > 0) {
-        m_status->SetTexts({}, QString::fromUtf8("正在检查媒体文件，还有 %1 个……").arg(pending));
+        m_status->SetTexts({}, QString::fromUtf8(kProbesLeftFormat).arg(pending));
         return;
     }
     SetWaitingForProbes(false);
@@ -460,7 +462,7 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
 
 void CPackagerWindow::SetWaitingForProbes(bool waiting) {
     m_waitingForProbes = waiting;
-    LockControls(waiting, "不再等待媒体检查，不打包");
+    LockControls(waiting, kCancelWaitTip);
     m_status->setToolTip(QString());
     if (waiting) {
         OnProbesChanged();  // shows how many are left
@@ -475,14 +477,14 @@ CPackagerWindow::FlaggedAnswer CPackagerWindow::AskAboutFlaggedRows() {
     if (flagged.empty()) return FlaggedAnswer::Pack;
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
-        lines << flagged[i].name + QString::fromUtf8("：") + flagged[i].reasons.join(QString::fromUtf8("，"));
+        lines << flagged[i].name + QString::fromUtf8(kFlaggedReasonLead) + flagged[i].reasons.join(QString::fromUtf8(kFlaggedReasonSeparator));
     if (flagged.size() > std::size_t(kFlaggedShown))
-        lines << QString::fromUtf8("…等 %1 个").arg(flagged.size());
+        lines << QString::fromUtf8(kFlaggedMoreFormat).arg(flagged.size());
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
                     QString::fromUtf8(kFlaggedQuestion).arg(flagged.size()), QMessageBox::NoButton, this);
     box.setObjectName("flaggedQuestion");
     box.setTextFormat(Qt::PlainText);
-    SetPlainInformativeText(box, lines.join('\n') + QString::fromUtf8("\n\n仍要打包吗？"));
+    SetPlainInformativeText(box, lines.join('\n') + QString::fromUtf8(kFlaggedAsk));
     // Converting is offered when some of them decode: only their shape is wrong.
     QPushButton* convert = nullptr;
     if (!ConvertibleRows(false).empty())
@@ -523,7 +525,7 @@ void CPackagerWindow::RequestCancel() {
 
 void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
-    LockControls(running, m_converting ? "停止正在进行的转换" : "停止正在进行的打包");
+    LockControls(running, m_converting ? kCancelConvertTip : kCancelPackTip);
     m_pack->setEnabled(true);
     if (!running) m_cancelRequested = false;
 }
@@ -573,15 +575,15 @@ void CPackagerWindow::OnVerifyClicked() {
     if (m_verifying) {
         m_verifyCancel = true;
         m_verify->setEnabled(false);
-        m_status->SetTexts({}, QString::fromUtf8("正在停止校验……"));
+        m_status->SetTexts({}, QString::fromUtf8(kStoppingVerify));
         return;
     }
     if (m_running) return;
     const QString suggested = QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName));
     const QString bundle =
         m_bundleChooser ? m_bundleChooser(suggested)
-                        : QFileDialog::getOpenFileName(this, QString::fromUtf8("选择要校验的媒体包"), suggested,
-                                                       QString::fromUtf8("媒体包 (*.zip);;所有文件 (*)"));
+                        : QFileDialog::getOpenFileName(this, QString::fromUtf8(kChooseBundleTitle), suggested,
+                                                       QString::fromUtf8(kBundleFilter));
     if (!bundle.isEmpty()) StartVerify(bundle);
 }
 
@@ -608,7 +610,7 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
                                       Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
-        PresentMessage(QString::fromUtf8("无法开始校验：系统资源不足"));
+        PresentMessage(QString::fromUtf8(kVerifyNoThread));
         return;
     }
     m_verifying = true;
@@ -616,14 +618,14 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
     m_verify->setText(QString::fromUtf8(kStopVerifyText));
     m_pack->setEnabled(false);
     ApplyProgress(1);
-    m_status->SetTexts({}, QString::fromUtf8("校验媒体包：") + QFileInfo(bundle).fileName());
+    m_status->SetTexts({}, QString::fromUtf8(kVerifyingLead) + QFileInfo(bundle).fileName());
     m_status->setToolTip(bundle);
 }
 
 void CPackagerWindow::ApplyVerifyProgress(std::uint64_t done, std::uint64_t total) {
     if (!m_verifying || m_verifyCancel) return;
     JobProgress progress;
-    progress.step = "校验媒体包";
+    progress.step = kStepVerify;
     progress.file = ToBytes(m_verifyPath);
     progress.done = done;
     progress.total = total;
@@ -678,7 +680,7 @@ void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
     AddFiles(videos ? MediaKind::Video : MediaKind::Picture, accepted);
     if (!refused.isEmpty()) {
         const QString types = ToQtFilter(filter).section('(', -1).chopped(1);
-        PresentMessage(QString::fromUtf8("以下文件不是所列类型（%1），未添加：\n").arg(types) +
+        PresentMessage(QString::fromUtf8(kNotListedTypesFormat).arg(types) +
                        refused.join('\n'));
     }
 }
@@ -707,8 +709,8 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
         QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), QString::fromUtf8(kStopQuestion),
                         QMessageBox::NoButton, this);
         box.setTextFormat(Qt::PlainText);
-        QAbstractButton* stop = box.addButton(QString::fromUtf8("停止并退出"), QMessageBox::DestructiveRole);
-        QPushButton* goOn = box.addButton(QString::fromUtf8("继续打包"), QMessageBox::RejectRole);
+        QAbstractButton* stop = box.addButton(QString::fromUtf8(kStopAndQuit), QMessageBox::DestructiveRole);
+        QPushButton* goOn = box.addButton(QString::fromUtf8(kGoOnPacking), QMessageBox::RejectRole);
         box.setDefaultButton(goOn);
         box.setEscapeButton(goOn);
         FitTitle(box);

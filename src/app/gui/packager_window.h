@@ -24,6 +24,7 @@ class QMessageBox;
 class QProgressBar;
 class QPushButton;
 #include "media_list_model.h"
+#include "window_texts.h"
 
 class CElidedLabel;
 class CMediaListView;
@@ -106,24 +107,11 @@ public:
     // Opens the About box (modal).
     void ShowAbout();
 
-    static constexpr const char* kTitle = "TAVRO媒体打包工具";
-    static constexpr const char* kCaption = "Reelcrate";
-    static constexpr const char* kAboutEntry = "关于 Reelcrate(&A)...";
-    static constexpr const char* kPackText = "打包";
-    static constexpr const char* kCancelText = "取消";
-    static constexpr const char* kCancellingText = "正在取消……";
-    static constexpr const char* kStopQuestion = "正在生成媒体包。要停止打包并退出吗？";
-    static constexpr const char* kVerifyText = "校验媒体包…";
-    // The question before packing rows the probe flagged, and its buttons.
-    static constexpr const char* kFlaggedQuestion = "以下 %1 个文件可能无法在设备上正常播放：";
-    static constexpr const char* kFlaggedConvert = "转换后打包";
-    static constexpr const char* kFlaggedGoOn = "仍然打包";
-    static constexpr const char* kFlaggedBack = "返回";
+    // The flagged-rows question's buttons (the texts are in window_texts.h).
+    static constexpr const char* kFlaggedGoOn = ::kFlaggedGoOn;
+    static constexpr const char* kFlaggedBack = ::kFlaggedBack;
+    static constexpr const char* kFlaggedConvert = ::kFlaggedConvert;
     static constexpr int kFlaggedShown = 10;  // rows listed in the question; the rest are counted
-    static constexpr const char* kStopVerifyText = "停止校验";
-    // Flagged rows to 1080x1920 portrait, and back.
-    static constexpr const char* kConvertText = "转换为竖屏…";
-    static constexpr const char* kUndoConvertText = "撤销转换";
     // Where the chosen working folder is remembered (QSettings, user scope).
     static constexpr const char* kSettingsOrganization = "Reelcrate";
     static constexpr const char* kSettingsApplication = "Reelcrate";

@@ -68,7 +68,7 @@ void CPackagerWindow::StartConvert(std::vector<ConvertTarget> targets, bool then
     m_packAfterConvert = thenPack;
     SetRunning(true);
     ApplyProgress(1);
-    m_status->SetTexts({}, QString::fromUtf8("正在转换 %1 个文件……").arg(count));
+    m_status->SetTexts({}, QString::fromUtf8(kConvertingFormat).arg(count));
 }
 
 void CPackagerWindow::OnConvertFinished(const JobResult& result) {
@@ -87,7 +87,7 @@ void CPackagerWindow::OnConvertFinished(const JobResult& result) {
     }
     if (result.outcome != JobOutcome::Succeeded || result.details.size() != targets.size()) {
         m_packAfterConvert = false;
-        QString text = QString::fromUtf8(result.outcome == JobOutcome::Cancelled ? kConvertCancelledText : "转换失败");
+        QString text = QString::fromUtf8(result.outcome == JobOutcome::Cancelled ? kConvertCancelledText : kConvertFailed);
         if (result.outcome == JobOutcome::Failed || result.outcome == JobOutcome::Refused)
             text = QString::fromStdString(FailureText(result.failure)) + '\n' + text;
         return PresentMessage(text);

@@ -1,5 +1,7 @@
 #include "status_line.h"
 
+#include "window_texts.h"
+
 #include <cmath>
 
 #include <QFile>
@@ -8,16 +10,16 @@
 
 QString TimeLeftText(double seconds) {
     const long long s = std::llround(std::max(seconds, 1.0));
-    if (s < 60) return QString::fromUtf8("剩余约 %1 秒").arg(s);
-    if (s < 3600) return QString::fromUtf8("剩余约 %1 分 %2 秒").arg(s / 60).arg(s % 60);
-    return QString::fromUtf8("剩余约 %1 小时 %2 分").arg(s / 3600).arg(s / 60 % 60);
+    if (s < 60) return QString::fromUtf8(kSecondsLeftFormat).arg(s);
+    if (s < 3600) return QString::fromUtf8(kMinutesLeftFormat).arg(s / 60).arg(s % 60);
+    return QString::fromUtf8(kHoursLeftFormat).arg(s / 3600).arg(s / 60 % 60);
 }
 
 QString StatusText(const JobProgress& progress, double elapsedSeconds) {
     QString head = QString::fromStdString(progress.step);
     if (!progress.file.empty()) {
         const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(progress.file))).fileName();
-        head += (head.isEmpty() ? QString() : QString::fromUtf8("：")) + name;
+        head += (head.isEmpty() ? QString() : QString::fromUtf8(kStepFileSeparator)) + name;
     }
     QStringList parts;
     if (!head.isEmpty()) parts << head;

@@ -1,6 +1,7 @@
 #include "archive/zip_check.h"
 
 #include "archive/zip_layout.h"
+#include "unique_fd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,13 +16,6 @@ constexpr std::size_t kLocatorSize = 20;
 // How far before its locator a zip64 end record may start (it holds 56 bytes and
 // seldom any more); farther means the locator is wrong, and nothing that far is read.
 constexpr std::uint64_t kMaxZip64End = 64u << 10;
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 class Checker {
 public:
@@ -177,14 +171,13 @@ ZipCheckResult Checker::Run(const std::vector<ZipCheckEntry>* expected) {
 }  // namespace
 
 ZipCheckResult CheckZipArchive(const std::string& path, const std::vector<ZipCheckEntry>* expected) {
-    Fd file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    CUniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
+    if (!file.Valid() || ::fstat(file.Get(), &st) != 0) {
         ZipCheckResult result;
         result.errorNumber = errno;
         result.problem = "it cannot be read";
         return result;
     }
-    return Checker(file.fd, static_cast<std::uint64_t>(st.st_size)).Run(expected);
+    return Checker(file.Get(), static_cast<std::uint64_t>(st.st_size)).Run(expected);
 }

@@ -29,9 +29,11 @@ bool WriteDescriptorFile(const std::string& model, const std::string& path, cons
     if (!password.empty()) {
         const int rest = static_cast<int>(password.size()) % 16;
         sealedLength = static_cast<int>(password.size()) + (rest ? 16 - rest : 0);
-        if (AesSetKeyText(kPackagingKey, 128) != 0 ||
-            AesSeal(reinterpret_cast<const unsigned char*>(password.data()), static_cast<int>(password.size()),
-                    sealed) != 0 ||
+        // A key of this call's own: descriptors may be written on several threads.
+        AES_CONTEXT context{};
+        if (AesSetKeyText(&context, kPackagingKey, 128) != 0 ||
+            AesSeal(&context, reinterpret_cast<const unsigned char*>(password.data()),
+                    static_cast<int>(password.size()), sealed) != 0 ||
             !Base64Encode(sealed, static_cast<std::uint32_t>(sealedLength), sealedBase64))
             return false;
     }

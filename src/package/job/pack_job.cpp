@@ -18,9 +18,11 @@
 #include "archive/zip_check.h"
 #include "archive/zip_output.h"
 #include "descriptor/package_descriptor.h"
+#include "texts/archive_texts.h"
 #include "texts/texts.h"
 #include "file.h"
 #include "md5.h"
+#include "unique_fd.h"
 #include "model_package/package_set.h"
 #include "policy/policy_document.h"
 #include "verify/verify_bundle.h"
@@ -29,13 +31,6 @@
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
-
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 std::uint64_t TotalSize(const std::vector<SourceDigest>& digests) {
     std::uint64_t total = 0;
@@ -345,7 +340,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
                 const int error = errno;
                 return Fail(kStepPackages, row.source, FormatText(kOpenFailFormat, row.source), error);
             }
-            FdCloser closer{fd};
+            const CUniqueFd closer(fd);
             // Like every other entry, a medium bears the time the job writes it; the
             // source's own file time never reaches the device.
             auto result = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(m_snapshot.clock()),
@@ -462,7 +457,7 @@ int CPackJob::WriteBundle() {
             const int error = errno;
             return Fail(kStepBundle, path, FormatText(kZipOpenSourceFormat, path), error);
         }
-        FdCloser fdCloser{fd};
+        const CUniqueFd fdCloser(fd);
         struct stat st {};
         if (::fstat(fd, &st) != 0) {
             const int error = errno;

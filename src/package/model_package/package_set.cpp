@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "archive/chunk_deflater.h"
+#include "texts/archive_texts.h"
 #include "texts/texts.h"
 #include "read_fully.h"
 

@@ -8,13 +8,18 @@ const DeviceModel* FindDeviceModel(const std::string& model) {
     return nullptr;
 }
 
-const char* VideoPolicyFileFor(const std::string& model) {
-    return model == kDeviceModels[2].name ? kDeviceModels[2].videoPolicyFile : kDeviceModels[0].videoPolicyFile;
+namespace {
+
+const DeviceModel& RowFor(const std::string& model) {
+    const DeviceModel* row = FindDeviceModel(model);
+    return row ? *row : kDeviceModels.front();
 }
 
-const char* PicturePolicyFileFor(const std::string& model) {
-    return model == kDeviceModels[2].name ? kDeviceModels[2].picturePolicyFile : kDeviceModels[0].picturePolicyFile;
-}
+}  // namespace
+
+const char* VideoPolicyFileFor(const std::string& model) { return RowFor(model).videoPolicyFile; }
+
+const char* PicturePolicyFileFor(const std::string& model) { return RowFor(model).picturePolicyFile; }
 
 std::string PackageNameFor(const std::string& model) { return model + "update" + kPackageVersion + ".zip"; }
 

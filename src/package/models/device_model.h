@@ -8,19 +8,16 @@ struct DeviceModel {
     const char* name;
     const char* videoPolicyFile;
     const char* picturePolicyFile;
-    int progressAfter;
 };
 
 inline constexpr std::array<DeviceModel, 3> kDeviceModels{{
-    {"dqk1800s2.0a", "Policy2.xml", "Policy1.xml", 40},
-    {"dqk1800s2.0b", "Policy2.xml", "Policy1.xml", 60},
-    {"dqk2600qsx3.0", "media_policy.config", "picture_policy.config", 80},
+    {"dqk1800s2.0a", "Policy2.xml", "Policy1.xml"},
+    {"dqk1800s2.0b", "Policy2.xml", "Policy1.xml"},
+    {"dqk2600qsx3.0", "media_policy.config", "picture_policy.config"},
 }};
 
 inline constexpr const char* kPackageVersion = "1.0.0";
 inline constexpr const char* kDeviceMediaFolder = "/mnt/flash/mediafiles/";
-inline constexpr const char* kPackageNameFormat = "%supdate%s.zip";
-inline constexpr const char* kDescriptorNameFormat = "%s.config";
 inline constexpr const char* kPackagePassword = "qovmt";
 // The AES-128 key (its 16 ASCII bytes) that seals the package password in each descriptor.
 inline constexpr const char* kPackagingKey = "7c3a9d2e5b8f1046";
@@ -29,7 +26,8 @@ inline constexpr const char* kBundleName = "TavroUpdate.zip";
 
 // The row whose name equals model exactly (case-sensitive), or nullptr.
 const DeviceModel* FindDeviceModel(const std::string& model);
-// Policy documents for a model: the third model's own pair, else Policy2.xml / Policy1.xml.
+// Policy documents for a model, from its row of the table (the first row's for a model
+// the table does not know).
 const char* VideoPolicyFileFor(const std::string& model);
 const char* PicturePolicyFileFor(const std::string& model);
 // "<model>update1.0.0.zip" and "<model>.config".

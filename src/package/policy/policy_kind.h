@@ -2,7 +2,10 @@
 
 #include <string>
 
-// The four play-policy documents: which list each describes and the values it carries.
+#include "models/device_model.h"
+
+// The four play-policy documents: which list each describes and the values it carries;
+// their file names are the device model table's.
 struct PolicyKind {
     const char* fileName;
     bool videos;
@@ -15,10 +18,10 @@ struct PolicyKind {
 
 // By kind number 1..4.
 inline constexpr PolicyKind kPolicyKinds[] = {
-    {"Policy2.xml", true, "media", 100000, 50, "media_play", 1},
-    {"Policy1.xml", false, "pic", 200000, 0, "pic_play", 2},
-    {"media_policy.config", true, "media", 100000, 100, "media_play", 1},
-    {"picture_policy.config", false, "pic", 200000, 0, "pic_play", 2},
+    {kDeviceModels[0].videoPolicyFile, true, "media", 100000, 50, "media_play", 1},
+    {kDeviceModels[0].picturePolicyFile, false, "pic", 200000, 0, "pic_play", 2},
+    {kDeviceModels[2].videoPolicyFile, true, "media", 100000, 100, "media_play", 1},
+    {kDeviceModels[2].picturePolicyFile, false, "pic", 200000, 0, "pic_play", 2},
 };
 
 // Values every document carries.

@@ -36,20 +36,6 @@ inline std::string FormatText(const char* format, const std::string& text) {
     return out;
 }
 
-// The archive writer's technical messages (English).
-inline constexpr const char* kZipOpenArchiveFormat = "error opening %s";
-inline constexpr const char* kZipOpenEntryFormat = "error in opening %s in zipfile";
-inline constexpr const char* kZipOpenSourceFormat = "error in opening %s for reading";
-inline constexpr const char* kZipWriteBlockFormat = "error in writing %s in the zipfile";
-inline constexpr const char* kZipCloseEntryFormat = "error in closing %s in the zipfile";
-inline constexpr const char* kZipCloseArchiveFormat = "error in closing %s ***";
-// A read that fails after the entry was started (the entry is then incomplete).
-inline constexpr const char* kZipReadSourceFormat = "error in reading %s";
-// The manifest could not be written out completely (disk full, no access).
-inline constexpr const char* kZipSaveManifestFormat = "error in saving %s";
-// An archive read back whose records disagree (what disagrees follows).
-inline constexpr const char* kZipCheckArchiveFormat = "error in checking %s";
-
 inline constexpr const char* kPackFailedMessage = "生成媒体包失败!";
 inline constexpr const char* kPackSucceededMessage = "生成媒体包成功!";
 // A source whose bytes differ between the digest and the packing pass.

@@ -1,0 +1,12 @@
+#pragma once
+
+// The command line's own operator texts (the core's are in src/package/texts/texts.h).
+inline constexpr const char* kVideoKindText = "视频";
+inline constexpr const char* kPictureKindText = "图片";
+inline constexpr const char* kRotationLead = " 旋转 ";
+inline constexpr const char* kReasonSeparator = "，";
+inline constexpr const char* kProbeWarningLead = " 警告: ";  // after a probe line's details
+inline constexpr const char* kFlaggedWarningLead = "警告: ";  // a line of its own before a build
+// --strict: how many files were flagged comes between the two parts.
+inline constexpr const char* kStrictRefusalLead = "有 ";
+inline constexpr const char* kStrictRefusalTail = " 个媒体文件未通过检查，未生成媒体包 (--strict)";
