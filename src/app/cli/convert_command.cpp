@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cli_texts.h"
 #include "console_progress.h"
 #include "convert/convert_cache.h"
 #include "convert/convert_job.h"
@@ -89,7 +90,7 @@ int ClearTheCache() {
         std::fprintf(stderr, "%s\n", ConvertFailureText(removed.error()).c_str());
         return 1;
     }
-    std::fprintf(stderr, "已清空转换缓存 %s (%d 个文件)\n", dir.c_str(), *removed);
+    std::fprintf(stderr, kCacheClearedFormat, dir.c_str(), *removed);
     return 0;
 }
 
@@ -104,7 +105,7 @@ JobResult RunJob(const std::vector<ConvertRequest>& requests, CConsoleProgress& 
     if (!runner.Start([requests](CJobContext& job) { return RunConvertJob(requests, job); }, console)) {
         JobResult refused;
         refused.outcome = JobOutcome::Refused;
-        refused.failure.message = "无法开始转换";
+        refused.failure.message = kConvertNotStarted;
         return refused;
     }
     if (signals.Caught()) runner.Cancel();
@@ -165,7 +166,7 @@ int RunConvertCommand(int argc, char** argv, const std::string& usage) {
             ++failed;
             continue;
         }
-        if (result.details[0] == request.source) console.Tell("已是 1080×1920 竖屏，无需转换: " + request.source);
+        if (result.details[0] == request.source) console.Tell(kAlreadyPortraitLead + request.source);
         std::printf("%s\n", result.details[0].c_str());
         std::fflush(stdout);
     }
@@ -205,12 +206,12 @@ int ConvertFlaggedRows(CMediaLists& lists, CConsoleProgress& console, ConvertMod
         return 128 + (signals.Caught() ? signals.Caught() : SIGINT);
     if (result.outcome != JobOutcome::Succeeded || result.details.size() != requests.size()) {
         console.Tell(FailureText(result.failure));
-        console.Tell("转换失败，未生成媒体包");
+        console.Tell(kConvertFailedNoBundle);
         return 1;
     }
     for (std::size_t i = 0; i < flagged.size(); ++i) {
         for (const auto& text : lists.ReplaceSource(flagged[i].kind, flagged[i].row, result.details[i])) console.Tell(text);
-        console.Tell("已转换: " + requests[i].source + " -> " + result.details[i]);
+        console.Tell(kConvertedLead + requests[i].source + " -> " + result.details[i]);
     }
     return 0;
 }
