@@ -180,7 +180,9 @@ void ConvertWindowTest::cancelLeavesRowsAndCacheAsTheyWere() {
     auto* status = f.window.findChild<CElidedLabel*>("status");
     QTRY_VERIFY_WITH_TIMEOUT(status->Body().contains(Text("正在转换 (1/1)：long.mp4")), 20000);
     QVERIFY2(status->Body().contains('%'), qPrintable(status->Body()));
-    f.Button("pack")->click();  // 取消
+    // 取消, once the button has been 取消 long enough to take a press.
+    QTest::qWait(CPackagerWindow::kCancelGuardMs + 100);
+    f.Button("pack")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.JobRunning(), 20000);
     QCOMPARE(f.messages, QStringList{Text("转换已取消")});
     QCOMPARE(f.Cell(MediaKind::Video, 0, 1), clip);
