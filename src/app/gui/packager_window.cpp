@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -192,9 +193,17 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_copy = MakeButton(kCopyText, "copy", this);
     m_copy->setToolTip(QString::fromUtf8("把工作目录中的 TavroUpdate.zip 写入U盘并读回校验"));
     connect(m_copy, &QPushButton::clicked, this, &CPackagerWindow::OnCopyClicked);
+    m_convert = MakeButton(kConvertText, "convert", this);
+    m_convert->setToolTip(QString::fromUtf8(kConvertTip));
+    connect(m_convert, &QPushButton::clicked, this, &CPackagerWindow::OnConvertClicked);
+    m_undoConvert = MakeButton(kUndoConvertText, "undoConvert", this);
+    m_undoConvert->setToolTip(QString::fromUtf8(kUndoConvertTip));
+    connect(m_undoConvert, &QPushButton::clicked, this, &CPackagerWindow::OnUndoConvert);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
     actionRow->addWidget(m_pack);
+    actionRow->addWidget(m_convert);
+    actionRow->addWidget(m_undoConvert);
     actionRow->addWidget(m_verify);
     actionRow->addWidget(m_copy);
 
@@ -271,6 +280,7 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
     panel.list = &list;
     panel.model = std::make_unique<CMediaListModel>(list, kind);
     connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::OnProbesChanged);
+    connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::UpdateConvertButtons);
     panel.view = new CMediaListView(panel.model.get(), box);
     panel.view->setObjectName(listName);
     panel.totals = new QLabel(box);
@@ -545,8 +555,11 @@ void CPackagerWindow::OnPackClicked() {
 
 void CPackagerWindow::PackAfterProbes() {
     if (!RoomForPack()) return;
-    if (!AskAboutFlaggedRows()) return;
-    OnPack();
+    switch (AskAboutFlaggedRows()) {
+    case FlaggedAnswer::Pack: return OnPack();
+    case FlaggedAnswer::Convert: return StartConvert(ConvertibleRows(false), true);
+    case FlaggedAnswer::Back: return;
+    }
 }
 
 void CPackagerWindow::OnProbesChanged() {
@@ -570,6 +583,7 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
     m_picture.view->SetEditable(!locked);
     m_pack->setText(QString::fromUtf8(locked ? kCancelText : kPackText));
     m_pack->setToolTip(locked ? QString::fromUtf8(cancelTip) : QString());
+    UpdateConvertButtons();
 }
 
 void CPackagerWindow::SetWaitingForProbes(bool waiting) {
@@ -583,10 +597,10 @@ void CPackagerWindow::SetWaitingForProbes(bool waiting) {
     }
 }
 
-bool CPackagerWindow::AskAboutFlaggedRows() {
+CPackagerWindow::FlaggedAnswer CPackagerWindow::AskAboutFlaggedRows() {
     std::vector<CMediaListModel::FlaggedRow> flagged = m_video.model->FlaggedRows();
     for (auto& row : m_picture.model->FlaggedRows()) flagged.push_back(std::move(row));
-    if (flagged.empty()) return true;
+    if (flagged.empty()) return FlaggedAnswer::Pack;
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
         lines << QString::fromUtf8(kFlaggedFileFormat).arg(QFileInfo(flagged[i].path).fileName(), flagged[i].name) +
@@ -599,13 +613,18 @@ bool CPackagerWindow::AskAboutFlaggedRows() {
     box.setObjectName("flaggedQuestion");
     box.setTextFormat(Qt::PlainText);
     SetPlainInformativeText(box, lines.join('\n') + QString::fromUtf8(kFlaggedAsk));
+    // Converting is offered when some of them decode: only their shape is wrong.
+    QPushButton* convert = nullptr;
+    if (!ConvertibleRows(false).empty())
+        convert = box.addButton(QString::fromUtf8(kFlaggedConvert), QMessageBox::ActionRole);
     QPushButton* goOn = box.addButton(QString::fromUtf8(kFlaggedGoOn), QMessageBox::AcceptRole);
     QPushButton* back = box.addButton(QString::fromUtf8(kFlaggedBack), QMessageBox::RejectRole);
     box.setDefaultButton(back);
     box.setEscapeButton(back);
     FitTitle(box);
     RunBox(box);
-    return box.clickedButton() == goOn;
+    if (convert != nullptr && box.clickedButton() == convert) return FlaggedAnswer::Convert;
+    return box.clickedButton() == goOn ? FlaggedAnswer::Pack : FlaggedAnswer::Back;
 }
 
 void CPackagerWindow::OnPack() {
@@ -637,7 +656,7 @@ void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
     // The focus leaves the button before it turns into 取消.
     if (running && m_pack->hasFocus()) m_video.view->setFocus(Qt::OtherFocusReason);
-    LockControls(running, kCancelPackTip);
+    LockControls(running, m_converting ? kCancelConvertTip : kCancelPackTip);
     m_pack->setEnabled(true);
     if (running) m_packTurned.start();
     if (!running) m_cancelRequested = false;
@@ -648,6 +667,7 @@ void CPackagerWindow::JobFinished(const JobResult& result) {
 }
 
 void CPackagerWindow::OnJobFinished(const JobResult& result) {
+    if (m_converting) return OnConvertFinished(result);
     // A success keeps the bar full until its box is closed; any other ending hides it.
     ApplyProgress(result.outcome == JobOutcome::Succeeded ? 100 : 0);
     m_lastResult = result;
