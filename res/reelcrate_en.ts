@@ -639,5 +639,189 @@ Pack them all the same?</translation>
         <source>%s 个文件缺失</source>
         <translation>missing: %s</translation>
     </message>
+    <message>
+        <source>已清空转换缓存 %s (%d 个文件)
+</source>
+        <translation>Cleared the conversion cache %s (%d files)
+</translation>
+    </message>
+    <message>
+        <source>无法开始转换</source>
+        <translation>Cannot start the conversion</translation>
+    </message>
+    <message>
+        <source>已是 1080×1920 竖屏，无需转换: </source>
+        <translation>Already 1080×1920 portrait, not converted: </translation>
+    </message>
+    <message>
+        <source>转换失败，未生成媒体包</source>
+        <translation>The conversion failed; no package was built</translation>
+    </message>
+    <message>
+        <source>已转换: </source>
+        <translation>Converted: </translation>
+    </message>
+    <message>
+        <source>写入U盘</source>
+        <translation>Copy to USB stick</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>选择文件夹…</source>
+        <translation>Choose folder…</translation>
+    </message>
+    <message>
+        <source>安全移除</source>
+        <translation>Safely remove</translation>
+    </message>
+    <message>
+        <source>没有找到U盘：插入U盘后点“刷新”，或选择一个文件夹。</source>
+        <translation>No USB stick found: plug one in and click “Refresh”, or choose a folder.</translation>
+    </message>
+    <message>
+        <source>已写入U盘并校验通过</source>
+        <translation>Copied to the USB stick and checked</translation>
+    </message>
+    <message>
+        <source>写入U盘失败</source>
+        <translation>Copying to the USB stick failed</translation>
+    </message>
+    <message>
+        <source>U盘上原有的 TavroUpdate.zip 未被改动。</source>
+        <translation>The TavroUpdate.zip already on the USB stick was left unchanged.</translation>
+    </message>
+    <message>
+        <source>写入U盘…</source>
+        <translation>Copy to USB…</translation>
+    </message>
+    <message>
+        <source>把工作目录中的 TavroUpdate.zip 写入U盘并读回校验</source>
+        <translation>Copy the TavroUpdate.zip of the working folder to a USB stick and read it back to check it</translation>
+    </message>
+    <message>
+        <source>转换后打包</source>
+        <translation>Convert, then pack</translation>
+    </message>
+    <message>
+        <source>转换为竖屏…</source>
+        <translation>Convert to portrait…</translation>
+    </message>
+    <message>
+        <source>把可能无法播放的文件转换为 1080×1920 竖屏 (选中的，或全部)</source>
+        <translation>Convert the files that may not play to 1080×1920 portrait (the selected ones, or all)</translation>
+    </message>
+    <message>
+        <source>撤销转换</source>
+        <translation>Undo conversion</translation>
+    </message>
+    <message>
+        <source>上次转换的行换回原文件</source>
+        <translation>Put the original files back in the rows converted last</translation>
+    </message>
+    <message>
+        <source>停止正在进行的转换</source>
+        <translation>Stop the running conversion</translation>
+    </message>
+    <message>
+        <source>正在转换 %1 个文件……</source>
+        <translation>Converting %1 files…</translation>
+    </message>
+    <message>
+        <source>转换失败</source>
+        <translation>The conversion failed</translation>
+    </message>
+    <message>
+        <source>转换为竖屏</source>
+        <translation>Convert to portrait</translation>
+    </message>
+    <message>
+        <source>把 %1 个文件转换为 1080×1920 竖屏 (原文件不变)：</source>
+        <translation>Convert %1 files to 1080×1920 portrait (the originals stay as they are):</translation>
+    </message>
+    <message>
+        <source>转换</source>
+        <translation>Convert</translation>
+    </message>
+    <message>
+        <source>整个画面放进屏幕，空出的地方填黑</source>
+        <translation>the whole picture fits the screen, the rest is black</translation>
+    </message>
+    <message>
+        <source>画面铺满屏幕，居中裁去多出的部分</source>
+        <translation>the picture fills the screen, what sticks out is cut off evenly</translation>
+    </message>
+    <message>
+        <source>横向画面向左转四分之一圈 (屏幕侧装)，再放进屏幕</source>
+        <translation>a landscape picture turned a quarter left (screen mounted sideways), then fitted</translation>
+    </message>
+    <message>
+        <source>横向画面向右转四分之一圈 (屏幕侧装)，再放进屏幕</source>
+        <translation>a landscape picture turned a quarter right (screen mounted sideways), then fitted</translation>
+    </message>
+    <message>
+        <source>
+转换自：</source>
+        <translation>
+Converted from: </translation>
+    </message>
+    <message>
+        <source>%1  (%2, %3, 可用 %4 / %5)</source>
+        <translation>%1  (%2, %3, %4 free of %5)</translation>
+    </message>
+    <message>
+        <source>媒体包：</source>
+        <translation>Package: </translation>
+    </message>
+    <message>
+        <source>写入到：</source>
+        <translation>Copy to:</translation>
+    </message>
+    <message>
+        <source>文件夹：</source>
+        <translation>Folder: </translation>
+    </message>
+    <message>
+        <source>转换已取消</source>
+        <translation>The conversion was cancelled</translation>
+    </message>
+    <message>
+        <source>适应</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>填充</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>向左旋转</source>
+        <translation>Turn left</translation>
+    </message>
+    <message>
+        <source>向右旋转</source>
+        <translation>Turn right</translation>
+    </message>
+    <message>
+        <source>无法锁定工作目录，未开始打包：%s</source>
+        <translation>The working folder cannot be locked; the build did not start: %s</translation>
+    </message>
+    <message>
+        <source>警告：工作目录所在的文件系统不支持文件锁，无法防止另一打包任务同时使用它：%s</source>
+        <translation>Warning: the working folder’s file system takes no locks, so another build cannot be kept out of it: %s</translation>
+    </message>
+    <message>
+        <source>警告：媒体包大小为 %s，达到 4 GiB，不能写入 FAT32 格式的U盘（请用 exFAT 或 ext4 格式的U盘）</source>
+        <translation>Warning: the package is %s, 4 GiB or more, and cannot be copied to a FAT32 USB stick (use one formatted exFAT or ext4)</translation>
+    </message>
 </context>
 </TS>

@@ -13,3 +13,9 @@ inline constexpr const char* kProbeWarningLead = RC_TRANSLATE_NOOP("Reelcrate", 
 inline constexpr const char* kFlaggedWarningLead = RC_TRANSLATE_NOOP("Reelcrate", "警告: ");  // a line of its own before a build
 // --strict: how many files were flagged.
 inline constexpr const char* kStrictRefusalFormat = RC_TRANSLATE_NOOP("Reelcrate", "有 %s 个媒体文件未通过检查，未生成媒体包 (--strict)");
+// convert and pack --convert.
+inline constexpr const char* kCacheClearedFormat = RC_TRANSLATE_NOOP("Reelcrate", "已清空转换缓存 %s (%d 个文件)\n");
+inline constexpr const char* kConvertNotStarted = RC_TRANSLATE_NOOP("Reelcrate", "无法开始转换");
+inline constexpr const char* kAlreadyPortraitLead = RC_TRANSLATE_NOOP("Reelcrate", "已是 1080×1920 竖屏，无需转换: ");
+inline constexpr const char* kConvertFailedNoBundle = RC_TRANSLATE_NOOP("Reelcrate", "转换失败，未生成媒体包");
+inline constexpr const char* kConvertedLead = RC_TRANSLATE_NOOP("Reelcrate", "已转换: ");

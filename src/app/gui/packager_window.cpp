@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,24 +40,23 @@
 
 #include "about_dlg.h"
 #include "app_icon.h"
+#include "copy_dialog.h"
 #include "elided_label.h"
 #include "file_filter.h"
+#include "lists/media_type.h"
+#include "texts/texts.h"
 #include "job/outcome_texts.h"
 #include "job/pack_job.h"
 #include "job/source_date_epoch.h"
 #include "job_announcer.h"
-#include "lists/media_type.h"
 #include "lists/pack_snapshot.h"
 #include "models/device_model.h"
 #include "playlist/room_check.h"
-#include "elided_label.h"
-#include "file_filter.h"
 #include "media_list_view.h"
 #include "message_box.h"
 #include "open_files.h"
 #include "path_text.h"
 #include "status_line.h"
-#include "texts/texts.h"
 #include "ui_translations.h"
 #include "verify/verify_bundle.h"
 
@@ -194,10 +194,22 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_verify = MakeButton(kVerifyText, "verify", this);
     m_verify->setToolTip(Tr(kVerifyTip));
     connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
+    m_copy = MakeButton(kCopyText, "copy", this);
+    m_copy->setToolTip(Tr(kCopyTip));
+    connect(m_copy, &QPushButton::clicked, this, &CPackagerWindow::OnCopyClicked);
+    m_convert = MakeButton(kConvertText, "convert", this);
+    m_convert->setToolTip(Tr(kConvertTip));
+    connect(m_convert, &QPushButton::clicked, this, &CPackagerWindow::OnConvertClicked);
+    m_undoConvert = MakeButton(kUndoConvertText, "undoConvert", this);
+    m_undoConvert->setToolTip(Tr(kUndoConvertTip));
+    connect(m_undoConvert, &QPushButton::clicked, this, &CPackagerWindow::OnUndoConvert);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
     actionRow->addWidget(m_pack);
+    actionRow->addWidget(m_convert);
+    actionRow->addWidget(m_undoConvert);
     actionRow->addWidget(m_verify);
+    actionRow->addWidget(m_copy);
 
     auto* about = MakeButton(kAboutEntry, "about", this);
     about->setToolTip(QStringLiteral("F1"));
@@ -272,6 +284,7 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
     panel.list = &list;
     panel.model = std::make_unique<CMediaListModel>(list, kind);
     connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::OnProbesChanged);
+    connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::UpdateConvertButtons);
     panel.view = new CMediaListView(panel.model.get(), box);
     panel.view->setObjectName(listName);
     panel.totals = new QLabel(box);
@@ -416,6 +429,26 @@ void CPackagerWindow::ShowWorkDir() {
     const QString folder = FromBytes(m_workDir);
     m_workDirLabel->SetTexts(lead, folder);
     m_workDirLabel->setToolTip(folder + Tr(kWorkDirTip));
+    UpdateCopyButton();
+}
+
+void CPackagerWindow::UpdateCopyButton() {
+    if (m_copy == nullptr) return;
+    const bool bundle = !m_workDir.empty() &&
+                        QFileInfo(QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName))).isFile();
+    m_copy->setEnabled(bundle && !m_running && !m_verifying && !m_waitingForProbes && !m_runner.Busy());
+}
+
+void CPackagerWindow::OnCopyClicked() {
+    UpdateCopyButton();
+    if (!m_copy->isEnabled()) return;
+    const QString bundle = QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName));
+    CCopyDialog dialog(ToBytes(bundle), m_runner, this);
+    if (m_boxPresenter) dialog.SetBoxPresenter(m_boxPresenter);
+    if (m_copyPresenter)
+        m_copyPresenter(dialog);
+    else
+        dialog.exec();
 }
 
 void CPackagerWindow::SetProgressHook(ProgressHook hook) {
@@ -527,8 +560,11 @@ void CPackagerWindow::OnPackClicked() {
 
 void CPackagerWindow::PackAfterProbes() {
     if (!RoomForPack()) return;
-    if (!AskAboutFlaggedRows()) return;
-    OnPack();
+    switch (AskAboutFlaggedRows()) {
+    case FlaggedAnswer::Pack: return OnPack();
+    case FlaggedAnswer::Convert: return StartConvert(ConvertibleRows(false), true);
+    case FlaggedAnswer::Back: return;
+    }
 }
 
 void CPackagerWindow::OnProbesChanged() {
@@ -548,9 +584,11 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
     m_changeDir->setEnabled(!locked);
     m_verify->setEnabled(!locked);
     m_video.view->SetEditable(!locked);
+    UpdateCopyButton();
     m_picture.view->SetEditable(!locked);
     m_pack->setText(Tr(locked ? kCancelText : kPackText));
     m_pack->setToolTip(locked ? Tr(cancelTip) : QString());
+    UpdateConvertButtons();
 }
 
 void CPackagerWindow::SetWaitingForProbes(bool waiting) {
@@ -564,10 +602,10 @@ void CPackagerWindow::SetWaitingForProbes(bool waiting) {
     }
 }
 
-bool CPackagerWindow::AskAboutFlaggedRows() {
+CPackagerWindow::FlaggedAnswer CPackagerWindow::AskAboutFlaggedRows() {
     std::vector<CMediaListModel::FlaggedRow> flagged = m_video.model->FlaggedRows();
     for (auto& row : m_picture.model->FlaggedRows()) flagged.push_back(std::move(row));
-    if (flagged.empty()) return true;
+    if (flagged.empty()) return FlaggedAnswer::Pack;
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
         lines << Tr(kFlaggedFileFormat).arg(QFileInfo(flagged[i].path).fileName(), flagged[i].name) +
@@ -579,13 +617,18 @@ bool CPackagerWindow::AskAboutFlaggedRows() {
     box.setObjectName("flaggedQuestion");
     box.setTextFormat(Qt::PlainText);
     SetPlainInformativeText(box, lines.join('\n') + Tr(kFlaggedAsk));
+    // Converting is offered when some of them decode: only their shape is wrong.
+    QPushButton* convert = nullptr;
+    if (!ConvertibleRows(false).empty())
+        convert = box.addButton(Tr(kFlaggedConvert), QMessageBox::ActionRole);
     QPushButton* goOn = box.addButton(Tr(kFlaggedGoOn), QMessageBox::AcceptRole);
     QPushButton* back = box.addButton(Tr(kFlaggedBack), QMessageBox::RejectRole);
     box.setDefaultButton(back);
     box.setEscapeButton(back);
     FitTitle(box);
     RunBox(box);
-    return box.clickedButton() == goOn;
+    if (convert != nullptr && box.clickedButton() == convert) return FlaggedAnswer::Convert;
+    return box.clickedButton() == goOn ? FlaggedAnswer::Pack : FlaggedAnswer::Back;
 }
 
 void CPackagerWindow::OnPack() {
@@ -617,7 +660,7 @@ void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
     // The focus leaves the button before it turns into 取消.
     if (running && m_pack->hasFocus()) m_video.view->setFocus(Qt::OtherFocusReason);
-    LockControls(running, kCancelPackTip);
+    LockControls(running, m_converting ? kCancelConvertTip : kCancelPackTip);
     m_pack->setEnabled(true);
     if (running) m_packTurned.start();
     if (!running) m_cancelRequested = false;
@@ -628,6 +671,7 @@ void CPackagerWindow::JobFinished(const JobResult& result) {
 }
 
 void CPackagerWindow::OnJobFinished(const JobResult& result) {
+    if (m_converting) return OnConvertFinished(result);
     // A success keeps the bar full until its box is closed; any other ending hides it.
     ApplyProgress(result.outcome == JobOutcome::Succeeded ? 100 : 0);
     m_lastResult = result;
@@ -661,6 +705,7 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
     m_announcer->Finished(isActiveWindow(), box.text(), box.informativeText(), bundleFolder);
     RunBox(box);
     ApplyProgress(0);
+    UpdateCopyButton();
     if (openFolder != nullptr && box.clickedButton() == openFolder) {
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder))) return;
         // No file manager to show it: the path, with a button that copies it.
@@ -724,6 +769,7 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
     m_verifyClock.start();
     m_verify->setText(Tr(kStopVerifyText));
     m_pack->setEnabled(false);
+    UpdateCopyButton();
     ApplyProgress(1);
     m_status->SetTexts({}, Tr(kVerifyingLead) + QFileInfo(bundle).fileName());
     m_status->setToolTip(bundle);
@@ -768,6 +814,7 @@ void CPackagerWindow::EndVerify() {
     m_verify->setEnabled(!m_running);
     m_pack->setEnabled(true);
     ApplyProgress(0);
+    UpdateCopyButton();
 }
 
 void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {

@@ -26,6 +26,8 @@ inline constexpr const char* kCancelWaitTip = RC_TRANSLATE_NOOP("Reelcrate", "�
 inline constexpr const char* kVerifyText = RC_TRANSLATE_NOOP("Reelcrate", "校验媒体包…(&K)");
 inline constexpr const char* kVerifyTip = RC_TRANSLATE_NOOP("Reelcrate", "按设备读取的方式检查一个媒体包");
 inline constexpr const char* kStopVerifyText = RC_TRANSLATE_NOOP("Reelcrate", "停止校验");
+inline constexpr const char* kCopyText = RC_TRANSLATE_NOOP("Reelcrate", "写入U盘…");
+inline constexpr const char* kCopyTip = RC_TRANSLATE_NOOP("Reelcrate", "把工作目录中的 TavroUpdate.zip 写入U盘并读回校验");
 inline constexpr const char* kOkText = RC_TRANSLATE_NOOP("Reelcrate", "确定");
 
 // The working folder.
@@ -51,6 +53,25 @@ inline constexpr const char* kFlaggedMoreFormat = RC_TRANSLATE_NOOP("Reelcrate",
 inline constexpr const char* kFlaggedAsk = RC_TRANSLATE_NOOP("Reelcrate", "\n\n仍要打包吗？");
 inline constexpr const char* kFlaggedGoOn = RC_TRANSLATE_NOOP("Reelcrate", "仍然打包");
 inline constexpr const char* kFlaggedBack = RC_TRANSLATE_NOOP("Reelcrate", "返回");
+inline constexpr const char* kFlaggedConvert = RC_TRANSLATE_NOOP("Reelcrate", "转换后打包");
+
+// Converting flagged rows to 1080x1920 portrait.
+inline constexpr const char* kConvertText = RC_TRANSLATE_NOOP("Reelcrate", "转换为竖屏…");
+inline constexpr const char* kConvertTip = RC_TRANSLATE_NOOP("Reelcrate", "把可能无法播放的文件转换为 1080×1920 竖屏 (选中的，或全部)");
+inline constexpr const char* kUndoConvertText = RC_TRANSLATE_NOOP("Reelcrate", "撤销转换");
+inline constexpr const char* kUndoConvertTip = RC_TRANSLATE_NOOP("Reelcrate", "上次转换的行换回原文件");
+inline constexpr const char* kCancelConvertTip = RC_TRANSLATE_NOOP("Reelcrate", "停止正在进行的转换");
+inline constexpr const char* kConvertingFormat = RC_TRANSLATE_NOOP("Reelcrate", "正在转换 %1 个文件……");
+inline constexpr const char* kConvertFailed = RC_TRANSLATE_NOOP("Reelcrate", "转换失败");
+inline constexpr const char* kConvertModeTitle = RC_TRANSLATE_NOOP("Reelcrate", "转换为竖屏");
+inline constexpr const char* kConvertModeIntro = RC_TRANSLATE_NOOP("Reelcrate", "把 %1 个文件转换为 1080×1920 竖屏 (原文件不变)：");
+inline constexpr const char* kConvertModeGo = RC_TRANSLATE_NOOP("Reelcrate", "转换");
+inline constexpr const char* kConvertModeBack = RC_TRANSLATE_NOOP("Reelcrate", "返回");
+inline constexpr const char* kConvertFitHint = RC_TRANSLATE_NOOP("Reelcrate", "整个画面放进屏幕，空出的地方填黑");
+inline constexpr const char* kConvertFillHint = RC_TRANSLATE_NOOP("Reelcrate", "画面铺满屏幕，居中裁去多出的部分");
+inline constexpr const char* kConvertLeftHint = RC_TRANSLATE_NOOP("Reelcrate", "横向画面向左转四分之一圈 (屏幕侧装)，再放进屏幕");
+inline constexpr const char* kConvertRightHint = RC_TRANSLATE_NOOP("Reelcrate", "横向画面向右转四分之一圈 (屏幕侧装)，再放进屏幕");
+inline constexpr const char* kConvertedFrom = RC_TRANSLATE_NOOP("Reelcrate", "\n转换自：");
 
 // Closing while a build runs.
 inline constexpr const char* kStopQuestion = RC_TRANSLATE_NOOP("Reelcrate", "正在生成媒体包。要停止打包并退出吗？");
@@ -149,3 +170,10 @@ inline constexpr const char* kVerifyingMessage = RC_TRANSLATE_NOOP("Reelcrate", 
 
 // A desktop notification's action.
 inline constexpr const char* kNotifyOpenFolderText = RC_TRANSLATE_NOOP("Reelcrate", "打开文件夹");
+
+// The copy dialog: a drive (name, mount point, file system, free of size), the bundle,
+// the target list's heading and a chosen folder.
+inline constexpr const char* kCopyDriveFormat = RC_TRANSLATE_NOOP("Reelcrate", "%1  (%2, %3, 可用 %4 / %5)");
+inline constexpr const char* kCopyBundleLead = RC_TRANSLATE_NOOP("Reelcrate", "媒体包：");
+inline constexpr const char* kCopyTargetLead = RC_TRANSLATE_NOOP("Reelcrate", "写入到：");
+inline constexpr const char* kCopyFolderLead = RC_TRANSLATE_NOOP("Reelcrate", "文件夹：");
