@@ -471,10 +471,9 @@ bool CPackagerWindow::AskAboutFlaggedRows() {
 }
 
 void CPackagerWindow::OnPack() {
-    std::optional<std::time_t> epoch;
     // A malformed value builds as if it were not set (the command line refuses it).
-    if (!SourceDateEpochFromEnvironment(epoch)) epoch.reset();
-    const JobSnapshot snapshot = MakePackSnapshot(m_lists, m_workDir, epoch, false);
+    const auto epoch = SourceDateEpochFromEnvironment();
+    const JobSnapshot snapshot = MakePackSnapshot(m_lists, m_workDir, epoch ? *epoch : std::nullopt, false);
     m_jobClock.start();
     if (!m_runner.Start(
             [snapshot](CJobContext& job) { return PackBundle(snapshot, job.CancelFlag(), job.ProgressSink()); },

@@ -11,24 +11,26 @@
 #include <system_error>
 #include <vector>
 
-bool CJobFolder::Create(const std::string& workDir) {
-    Remove();
+#include "texts/texts.h"
+
+Result<void> CJobFolder::Create(const std::string& workDir) {
+    (void)Remove();
     std::string pattern = workDir + kPrefix + "XXXXXX";
     std::vector<char> text(pattern.begin(), pattern.end());
     text.push_back('\0');
-    if (!::mkdtemp(text.data())) return false;
+    if (!::mkdtemp(text.data())) return FailureFromErrno({}, workDir, FormatText(kWriteFailFormat, workDir));
     m_path = std::string(text.data()) + '/';
-    return true;
+    return {};
 }
 
-bool CJobFolder::Remove() {
-    if (m_path.empty()) return true;
+Result<void> CJobFolder::Remove() {
+    if (m_path.empty()) return {};
     std::error_code error;
     // Links inside are removed, never followed: only what the job made goes.
     std::filesystem::remove_all(m_path, error);
-    if (error) return false;
+    if (error) return Failure{{}, m_path, FormatText(kJobFolderLeftFormat, m_path), error.value()};
     m_path.clear();
-    return true;
+    return {};
 }
 
 void CJobFolder::RemoveLeftovers(const std::string& workDir) {

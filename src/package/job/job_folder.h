@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "result.h"
+
 // The private folder of one build job, made inside the working folder (same file
 // system, so the finished bundle is renamed into place atomically). Every intermediate
 // file lives here and nowhere else; the folder goes with the job.
@@ -10,18 +12,18 @@ public:
     static constexpr const char* kPrefix = ".reelcrate-job-";
 
     CJobFolder() = default;
-    ~CJobFolder() { Remove(); }
+    ~CJobFolder() { (void)Remove(); }
     CJobFolder(const CJobFolder&) = delete;
     CJobFolder& operator=(const CJobFolder&) = delete;
 
-    // Makes a new folder in workDir (which ends in '/'). False with errno set.
-    bool Create(const std::string& workDir);
+    // Makes a new folder in workDir (which ends in '/'); fails with workDir and errno.
+    Result<void> Create(const std::string& workDir);
     bool Exists() const { return !m_path.empty(); }
     // The folder, ending in '/'.
     const std::string& Path() const { return m_path; }
     std::string PathOf(const std::string& name) const { return m_path + name; }
-    // Deletes the folder with what it holds. False when something stayed.
-    bool Remove();
+    // Deletes the folder with what it holds; fails with the folder when something stayed.
+    Result<void> Remove();
 
     // Removes the folders that jobs which died left in workDir: only folders this
     // user made under the job folders' name and mode. Call only while holding the

@@ -223,10 +223,8 @@ int CPackJob::Stage() {
             case CWorkDirLock::Result::Absent:
                 break;
         }
-        if (!m_folder.Create(m_snapshot.workDir)) {
-            const int error = errno;
-            return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWriteFailFormat, m_snapshot.workDir), error);
-        }
+        if (auto created = m_folder.Create(m_snapshot.workDir); !created)
+            return Fail(kStepReadMedia, std::move(created).error());
     }
 
     std::vector<std::string> sources;
@@ -569,13 +567,10 @@ bool CPackJob::VerifyBundleInPlace(const std::string& tempPath, const std::strin
 }
 
 int CPackJob::RemoveFolder() {
-    const std::string folder = m_folder.Path();
-    const bool removed = m_folder.Remove();
+    const auto removed = m_folder.Remove();
     m_lock.Release();
-    if (!removed) {
-        // What is left is only the job's own; the bundle (if any) still counts.
-        m_result.warnings.push_back(FormatText(kJobFolderLeftFormat, folder));
-    }
+    // What is left is only the job's own; the bundle (if any) still counts.
+    if (!removed) m_result.warnings.push_back(removed.error().message);
     return removed ? 1 : 0;
 }
 
