@@ -1,7 +1,12 @@
 // The list view adapter and the file-dialog filter conversion.
 #include <thread>
 
+#include <chrono>
+
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +26,7 @@ private slots:
     void listSelectionReachesView();
     void deletingSelectedRowsKeepsBothSidesInStep();
     void changesFromAnotherThreadArriveOnModelThread();
+    void probeOutOfTimeIsNotCheckedNotAFinding();
 };
 
 namespace {
@@ -188,6 +194,34 @@ void MediaListModelTest::changesFromAnotherThreadArriveOnModelThread() {
     other.join();
     QTRY_COMPARE(model.rowCount(), 3);
     CheckSelectionAgrees(list, model);
+}
+
+
+// A probe that runs out of time (a slow disk, a busy machine) says nothing about the
+// file: the row shows 未检查 without a flag, the build does not wait for it, and it is
+// asked again later.
+void MediaListModelTest::probeOutOfTimeIsNotCheckedNotAFinding() {
+    QTemporaryDir dir;
+    QFile file(QDir(dir.path()).filePath("slow.mp4"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    CMediaList list;
+    ProbeLimits noTime;
+    noTime.budget = std::chrono::milliseconds(0);
+    CMediaListModel model(list, MediaKind::Video, nullptr, noTime);
+    const int row = list.InsertItem(0, "TavroVideo0.mp4");
+    list.SetItemText(row, 1, QFile::encodeName(file.fileName()).toStdString());
+    QTRY_COMPARE(model.PendingProbes(), 0);
+    QTRY_COMPARE(model.index(0, CMediaListModel::kInfoColumn).data().toString(), QString::fromUtf8("未检查"));
+    QVERIFY(model.FlaggedRows().empty());
+    QVERIFY(!model.index(0, CMediaListModel::kInfoColumn).data(Qt::DecorationRole).isValid());
+    // Asked again after a while: still out of time, still no finding.
+    QSignalSpy probed(&model, &CMediaListModel::probesChanged);
+    QVERIFY(probed.wait(5000));
+    QCOMPARE(model.index(0, CMediaListModel::kInfoColumn).data().toString(), QString::fromUtf8("未检查"));
+    QVERIFY(model.FlaggedRows().empty());
+    QCOMPARE(model.Totals().unknownDuration, 1);
 }
 
 QTEST_MAIN(MediaListModelTest)

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPixmap>
 #include <QTest>
 
 #include "media_list_model.h"
@@ -124,7 +125,7 @@ void MediaPreflightTest::columnShowsFindingsIconAndReasons() {
     for (const Expected& c : cases) {
         const QString where = QString("%1 row %2").arg(c.videos ? "video" : "picture").arg(c.row);
         QCOMPARE(f.Info(c.videos, c.row).toString(), Text(c.summary));
-        const QIcon icon = f.Info(c.videos, c.row, Qt::DecorationRole).value<QIcon>();
+        const QPixmap icon = f.Info(c.videos, c.row, Qt::DecorationRole).value<QPixmap>();
         QVERIFY2(icon.isNull() == (c.reasons == nullptr), qPrintable(where));
         QCOMPARE(f.Info(c.videos, c.row, Qt::ToolTipRole).toString(), Text(c.reasons ? c.reasons : c.summary));
         // The path keeps its own tooltip.
@@ -184,14 +185,15 @@ void MediaPreflightTest::flaggedRowsAskOnceBeforePacking() {
     QCOMPARE(f.questions.size(), 1);
     QCOMPARE(f.questionIcons.value(0), QMessageBox::Question);
     QVERIFY2(f.questions[0].startsWith(Text("以下 1 个文件可能无法在设备上正常播放：")), qPrintable(f.questions[0]));
-    QVERIFY2(f.questions[0].contains(Text("TavroVideo1.mp4：无法解码")), qPrintable(f.questions[0]));
+    // The operator's file first, the generated name after.
+    QVERIFY2(f.questions[0].contains(Text("noise.mp4（TavroVideo1.mp4）：无法解码")), qPrintable(f.questions[0]));
     QVERIFY(!f.questions[0].contains("TavroVideo0"));
     QVERIFY(!f.window.JobRunning());
     QVERIFY(!f.window.Runner().Busy());
     QTest::qWait(50);
     QVERIFY(QDir(work.path()).isEmpty());
     QCOMPARE(f.messages, QStringList());
-    QCOMPARE(f.Button("pack")->text(), Text("打包"));
+    QCOMPARE(f.Button("pack")->text(), Text("打包(&B)"));
 
     // 仍然打包: asked once more, then packed, flagged row and all.
     f.goOn = true;
@@ -213,7 +215,7 @@ void MediaPreflightTest::questionListsTheFirstTenAndCountsTheRest() {
     QCOMPARE(f.questions.size(), 1);
     const QString question = f.questions[0];
     QVERIFY(question.startsWith(Text("以下 12 个文件")));
-    QVERIFY(question.contains(Text("TavroPicture9.png：无法读取")));
+    QVERIFY(question.contains(Text("9.png（TavroPicture9.png）：无法读取")));
     QVERIFY(!question.contains("TavroPicture10.png"));
     QVERIFY2(question.contains(Text("…等 12 个")), qPrintable(question));
     QVERIFY(!f.window.JobRunning());
@@ -241,7 +243,7 @@ void MediaPreflightTest::manyRowsAddedAtOnceAreProbedLater() {
     QVERIFY(!f.View(false)->IsEditable());
     f.Button("pack")->click();
     QVERIFY(!f.window.WaitingForProbes());
-    QCOMPARE(f.Button("pack")->text(), Text("打包"));
+    QCOMPARE(f.Button("pack")->text(), Text("打包(&B)"));
     QVERIFY(f.Button("addPicture")->isEnabled());
 
     // Waiting to the end: one question, listing what the probe found by then.

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,7 +89,7 @@ struct Fixture {
             if (QThread::currentThread() != window.thread()) offThread = true;
         });
         window.SetBoxPresenter([this](QMessageBox& box) {
-            if (AnswerFlagged(box)) return;
+            if (AnswerFlagged(box) || AnswerQuestion(box)) return;
             messages << box.text();
             if (QThread::currentThread() != window.thread()) offThread = true;
         });
@@ -118,6 +119,15 @@ struct Fixture {
             if (button->text() == QString::fromUtf8(answer)) button->click();
         return true;
     }
+    // Answers the window's other questions from answers (by the box's name); false for
+    // a box that is no question.
+    bool AnswerQuestion(QMessageBox& box) {
+        if (!answers.contains(box.objectName())) return false;
+        questions << box.objectName() + ": " + box.text();
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == answers[box.objectName()]) button->click();
+        return true;
+    }
     CMediaListView* Videos() { return Find<CMediaListView>("listVideo"); }
     CMediaListView* Pictures() { return Find<CMediaListView>("listPicture"); }
     QProgressBar* Progress() { return Find<QProgressBar>("progress"); }
@@ -134,7 +144,10 @@ struct Fixture {
     }
 
     QList<QStringList> script;
-    QStringList filters, startDirs, messages, flaggedQuestions;
+    QStringList filters, startDirs, messages, flaggedQuestions, questions;
+    QMap<QString, QString> answers{{"unsavedQuestion", QString::fromUtf8("不保存")},
+                                   {"deleteAllQuestion", QString::fromUtf8("删除")},
+                                   {"cancelQuestion", QString::fromUtf8("取消打包")}};
     bool offThread = false;
     bool goOnWhenFlagged = true;
     CPackagerWindow window;  // last: goes first, while what it reports to still exists
@@ -292,7 +305,8 @@ void PackagerWindowTest::freshWindow() {
     QVERIFY(!f.window.windowIcon().isNull());
     const QStringList groups{QString::fromUtf8("视频信息"), QString::fromUtf8("图片信息")};
     QStringList shownGroups;
-    for (const QGroupBox* box : f.window.findChildren<QGroupBox*>()) shownGroups << box->title();
+    auto* panels = f.Find<QSplitter>("panels");
+    for (int i = 0; i < panels->count(); ++i) shownGroups << qobject_cast<QGroupBox*>(panels->widget(i))->title();
     QCOMPARE(shownGroups, groups);
 
     for (CMediaListView* view : {f.Videos(), f.Pictures()}) {
@@ -313,7 +327,7 @@ void PackagerWindowTest::freshWindow() {
         {"addVideo", "添加视频(&V)"}, {"deleteVideo", "删除视频(&D)"},
         {"deleteAllVideos", "删除所有视频(&C)"}, {"addPicture", "添加图片(&P)"},
         {"deletePicture", "删除图片(&R)"}, {"deleteAllPictures", "删除所有图片(&E)"},
-        {"pack", "打包"}, {"verify", "校验媒体包…"}, {"changeWorkDir", "更改…"},
+        {"pack", "打包(&B)"}, {"verify", "校验媒体包…(&K)"}, {"changeWorkDir", "更改…(&W)"},
         {"about", "关于 Reelcrate(&A)..."}};
     for (const auto& [name, text] : buttons) {
         QCOMPARE(f.Find(name)->text(), QString::fromUtf8(text));
@@ -403,7 +417,14 @@ void PackagerWindowTest::deletesSelectedRowsByButtonAndKey() {
     QTest::keyClick(f.Videos(), Qt::Key_Delete);
     QCOMPARE(f.Column(f.Videos(), 1), (QStringList{"/c/0.mp4", "/c/2.mp4"}));
 
+    // Delete in an empty list does nothing and says nothing; with rows but none
+    // selected it names the panel.
     f.messages.clear();
+    QTest::keyClick(f.Pictures(), Qt::Key_Delete);
+    QVERIFY(f.messages.isEmpty());
+    f.script << QStringList{"/p/0.png"};
+    f.Click("addPicture");
+    f.Pictures()->clearSelection();
     QTest::keyClick(f.Pictures(), Qt::Key_Delete);
     QCOMPARE(f.messages, QStringList{QString::fromUtf8("请选中要删除的图片信息......")});
 }
@@ -433,12 +454,13 @@ void PackagerWindowTest::refusesEverythingWhileBusy() {
     f.script << QStringList{"/c/9.mp4"} << QStringList{"/p/9.png"};
 
     BusyRunner busy(f.window.Runner());
-    const char* buttons[] = {"addVideo", "deleteVideo", "deleteAllVideos", "addPicture",
-                             "deletePicture", "deleteAllPictures", "pack"};
+    const char* buttons[] = {"addVideo",          "deleteVideo", "deleteAllVideos", "addPicture", "deletePicture",
+                             "deleteAllPictures", "pack",        "moveVideoUp",     "movePictureDown"};
     for (const char* button : buttons) f.Click(button);
     QTest::keyClick(f.Videos(), Qt::Key_Delete);
+    QTest::keyClick(f.Videos(), Qt::Key_Down, Qt::AltModifier);
     QVERIFY(!f.window.close());
-    QCOMPARE(f.messages, QStringList(9, kBusy));
+    QCOMPARE(f.messages, QStringList(12, kBusy));
     QVERIFY(f.window.isVisible());
     QCOMPARE(f.filters.size(), 2);  // no file dialog opened while busy
     QCOMPARE(f.Column(f.Videos(), 0), (QStringList{"TavroVideo0.mp4", "TavroVideo1.mp4"}));
@@ -515,14 +537,20 @@ void PackagerWindowTest::dropsFollowThePanelFilter() {
     const QString mp4 = MakeFile(folder, "intro.mp4");
     const QString text = MakeFile(folder, "notes.txt");
     const QString mkv = MakeFile(folder, "loop.MKV");
-    QVERIFY(folder.mkdir("clips.mp4"));  // a folder is no file, whatever its name
+    // A folder brings the panel's files inside it, however deep, in name order; the
+    // rest inside it is passed over without a word.
+    QVERIFY(folder.mkpath("clips.mp4/b"));
+    const QString inner = MakeFile(QDir(folder.filePath("clips.mp4")), "z.avi");
+    const QString deeper = MakeFile(QDir(folder.filePath("clips.mp4/b")), "a.flv");
+    MakeFile(QDir(folder.filePath("clips.mp4")), "cover.png");
 
     QVERIFY(Drop(f.Videos(), {mp4, text, mkv, folder.filePath("clips.mp4")}));
-    QTRY_COMPARE(f.Column(f.Videos(), 0), (QStringList{"TavroVideo0.mp4", "TavroVideo1.MKV"}));
-    QCOMPARE(f.Column(f.Videos(), 1), (QStringList{mp4, mkv}));
+    QTRY_COMPARE(f.Column(f.Videos(), 0),
+                 (QStringList{"TavroVideo0.mp4", "TavroVideo1.MKV", "TavroVideo2.flv", "TavroVideo3.avi"}));
+    QCOMPARE(f.Column(f.Videos(), 1), (QStringList{mp4, mkv, deeper, inner}));
     QCOMPARE(f.messages.size(), 1);
     QVERIFY(f.messages[0].contains("notes.txt"));
-    QVERIFY(f.messages[0].contains("clips.mp4"));
+    QVERIFY(!f.messages[0].contains("clips.mp4"));
 
     // The picture panel has its own filter; while busy, a drop is refused outright.
     f.messages.clear();
@@ -533,7 +561,7 @@ void PackagerWindowTest::dropsFollowThePanelFilter() {
     f.messages.clear();
     QVERIFY(Drop(f.Videos(), {mp4}));
     QTRY_COMPARE(f.messages, QStringList{kBusy});
-    QCOMPARE(f.Videos()->model()->rowCount(), 2);
+    QCOMPARE(f.Videos()->model()->rowCount(), 4);
     busy.Release();
 }
 
@@ -681,6 +709,7 @@ void PackagerWindowTest::controlsOffAndCancelDuringABuild() {
     QTRY_VERIFY(f.Find<QLabel>("status")->text().startsWith(QString::fromUtf8("读取媒体文件")));
     QVERIFY(f.Find<QLabel>("status")->text().contains('%'));
 
+    QTest::qWait(CPackagerWindow::kCancelGuardMs);  // a press sooner is taken for a double-click
     f.Click("pack");  // 取消
     QVERIFY(!f.Find("pack")->isEnabled());
     QCOMPARE(f.Find<QLabel>("status")->text(), QString::fromUtf8("正在取消……"));
@@ -692,7 +721,7 @@ void PackagerWindowTest::controlsOffAndCancelDuringABuild() {
     QCOMPARE(ReadAll(bundle), before);
     QVERIFY(f.Progress()->isHidden());
     QVERIFY(f.Find<QLabel>("status")->text().isEmpty());
-    QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("打包"));
+    QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("打包(&B)"));
     QVERIFY(f.Find("pack")->isEnabled());
     QVERIFY(f.Find("addVideo")->isEnabled());
     QVERIFY(f.Videos()->IsEditable());
@@ -704,7 +733,7 @@ void PackagerWindowTest::closingDuringABuildAsksAndCancels() {
     QStringList asked;
     QString answer;
     f.window.SetBoxPresenter([&](QMessageBox& box) {
-        if (f.AnswerFlagged(box)) return;
+        if (f.AnswerFlagged(box) || f.AnswerQuestion(box)) return;
         asked << box.text();
         Press(box, answer);
     });
@@ -878,6 +907,9 @@ void PackagerWindowTest::smallAndLargeSizes() {
 
     f.window.resize(f.window.minimumSize());
     QTRY_COMPARE(f.window.size(), f.window.minimumSize());
+    // Both lists and every control fit a 1024x768 screen.
+    QVERIFY2(f.window.minimumWidth() <= 1000, qPrintable(QString::number(f.window.minimumWidth())));
+    QVERIFY2(f.window.minimumHeight() <= 700, qPrintable(QString::number(f.window.minimumHeight())));
     for (CMediaListView* view : {f.Videos(), f.Pictures()}) {
         const int rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
         QVERIFY2(rows >= 5, qPrintable(QString::number(rows)));
@@ -986,7 +1018,7 @@ void PackagerWindowTest::qtSpeaksTheOperatorsLanguage() {
     QVERIFY2(texts.contains(QString::fromUtf8("打开(&O)")), qPrintable(texts.join(',')));
     // The window's own texts stay as they are.
     Fixture f;
-    QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("打包"));
+    QCOMPARE(f.Find("pack")->text(), QString::fromUtf8("打包(&B)"));
 }
 
 void PackagerWindowTest::verifiesABundleOffTheWindowThread() {
@@ -1022,7 +1054,7 @@ void PackagerWindowTest::verifiesABundleOffTheWindowThread() {
         QCOMPARE(f.Find("verify")->text(), QString::fromUtf8("停止校验"));
         QVERIFY(!f.Find("pack")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!f.window.Verifying(), 60000);
-        QCOMPARE(f.Find("verify")->text(), QString::fromUtf8("校验媒体包…"));
+        QCOMPARE(f.Find("verify")->text(), QString::fromUtf8("校验媒体包…(&K)"));
         QVERIFY(f.Find("pack")->isEnabled());
         QVERIFY(f.Progress()->isHidden());
     };
@@ -1032,7 +1064,10 @@ void PackagerWindowTest::verifiesABundleOffTheWindowThread() {
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Information);
     QVERIFY(boxes[0].text.startsWith(QString::fromUtf8("媒体包校验通过")));
-    QVERIFY2(boxes[0].informative.contains("good"), qPrintable(boxes[0].informative));
+    // The closing line in Chinese, the report's lines whole behind the details.
+    QVERIFY2(boxes[0].informative.endsWith(QString::fromUtf8("：正常（3 个升级包，2 个媒体文件，全部检查通过）")),
+             qPrintable(boxes[0].informative));
+    QVERIFY(!boxes[0].informative.contains("good"));
     QVERIFY2(detailed.contains("describes its package"), qPrintable(detailed));  // every line
 
     // A flipped byte inside the first package: faults, named.
@@ -1050,6 +1085,7 @@ void PackagerWindowTest::verifiesABundleOffTheWindowThread() {
     QCOMPARE(boxes[1].icon, QMessageBox::Warning);
     QVERIFY2(boxes[1].text.contains(QString::fromUtf8("处错误")), qPrintable(boxes[1].text));
     QVERIFY(boxes[1].informative.contains("expected"));
+    QVERIFY2(boxes[1].informative.contains(QString::fromUtf8(" 处错误")), qPrintable(boxes[1].informative));
 
     answer = QDir(work.path()).filePath("nothing.zip");
     verify();

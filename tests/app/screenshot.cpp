@@ -1,4 +1,5 @@
-// Renders the operator's window in the middle of a real build into a PNG:
+// Renders the operator's window in the middle of a real build into a PNG, with
+// thumbnails, the totals under each list and a row moved to the top:
 //   gui_screenshot OUTPUT.png
 // A few media files of our own are made in a temporary folder (real ones by the ffmpeg
 // command, so the 信息 column shows findings of both kinds) and packed; the build
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
     for (const QString& path : images) imagePaths.push_back(QFile::encodeName(path).toStdString());
     dlg.AddFiles(MediaKind::Video, videoPaths);
     dlg.AddFiles(MediaKind::Picture, imagePaths);
-    dlg.Lists().Videos().SetItemSelected(1, true);
+    // The last clip moved to the top: it plays first and keeps its name.
+    dlg.Lists().Videos().MoveItems(std::vector<int>{2}, 0);
 
     Hold hold;
     window.SetProgressHook([&hold](const JobProgress& progress) { hold.Wait(progress); });

@@ -10,7 +10,27 @@ private slots:
     void timeLeft();
     void line_data();
     void line();
+    void timeLeftDoesNotClimbWithTheRate();
 };
+
+// A build whose rate drops half-way (fast reads, then slower packing): the raw
+// estimate climbs from 8 to 22 seconds; the figure shown counts down and then rises
+// only a little at a time, never past where it started, and follows a falling
+// estimate at once.
+void StatusLineTest::timeLeftDoesNotClimbWithTheRate() {
+    CTimeLeft left;
+    double shown = left.Update(8, 1);
+    QCOMPARE(shown, 8.0);
+    for (int i = 1; i <= 20; ++i) {
+        const double next = left.Update(8 + 0.7 * i, 1 + 0.5 * i);
+        QVERIFY2(next <= shown + 0.35, qPrintable(QStringLiteral("%1 after %2").arg(next).arg(shown)));
+        QVERIFY(next <= 8);
+        shown = next;
+    }
+    QVERIFY(shown > 1);  // still a figure, not a countdown run out
+    const double falling = left.Update(2, 11.5);
+    QVERIFY(falling < shown - 0.5);
+}
 
 void StatusLineTest::timeLeft_data() {
     QTest::addColumn<double>("seconds");

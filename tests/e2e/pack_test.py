@@ -89,8 +89,8 @@ class Case(unittest.TestCase):
         return run("pack", "--workdir", self.work, *args)
 
 
-class Bundles(Case):
-    """Successful builds: every byte of the bundle checked against the sources."""
+class BundleCase(Case):
+    """Every byte of a bundle checked against the sources."""
 
     def check_bundle(self, videos, pictures):
         """videos/pictures: (generated name, source path) in row order."""
@@ -165,6 +165,10 @@ class Bundles(Case):
         self.assertEqual(result.stdout.decode(), os.path.join(self.work, "TavroUpdate.zip") + "\n")
         self.assertEqual(without_warnings(result.stderr), "生成媒体包成功!\n")
         self.assertEqual(self.listing(), sorted(operator_files + ["TavroUpdate.zip"]))
+
+
+class Bundles(BundleCase):
+    """Successful builds."""
 
     def test_both_lists(self):
         with open(os.path.join(self.work, "notes.txt"), "w") as f:
@@ -343,10 +347,63 @@ class Failures(Case):
         result = subprocess.run(command, capture_output=True, timeout=240)
         os.chmod(self.work, 0o755)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(without_warnings(result.stderr), f"Write {self.work}/ fail: Permission denied\n生成媒体包失败!\n")
+        # Refused by the room check, before anything is written.
+        self.assertEqual(without_warnings(result.stderr),
+                         f"reelcrate: 工作文件夹不可写入，未生成媒体包：{self.work}: Permission denied\n")
         self.assertEqual(result.stdout, b"")
         self.assert_untouched(earlier)
         self.assertEqual(self.listing(), ["TavroUpdate.zip"])
+
+
+class Lists(BundleCase):
+    """`pack --list`: a saved list's rows, names, order and working folder."""
+
+    def write_list(self, text, name="week.rclist"):
+        path = os.path.join(self.tmp, name)
+        with open(path, "wb") as f:
+            f.write(text.encode() if isinstance(text, str) else text)
+        return path
+
+    def test_rows_keep_their_names_order_and_folder(self):
+        v0, v1 = self.media("intro.mp4", 3000), self.media("Outro.MP4", 10)
+        p0 = self.media("logo.png", 500)
+        # Relative sources are read against the list's folder; the names are kept, moved rows too.
+        listed = self.write_list("reelcrate-list 1\n# saved\nworkdir\twork\n"
+                                 "video\tTavroVideo1.MP4\tmedia source/Outro.MP4\n"
+                                 f"video\tTavroVideo0.mp4\t{v0}\n"
+                                 "picture\tTavroPicture4.png\tmedia source/logo.png\n")
+        result = run("pack", "--list", listed, cwd=self.src)
+        self.check_success(result, [])
+        self.check_bundle([("TavroVideo1.MP4", v1), ("TavroVideo0.mp4", v0)], [("TavroPicture4.png", p0)])
+        # Files named besides the list follow it under numbers no row carries.
+        p1 = self.media("extra.jpg", 10)
+        other = os.path.join(self.tmp, "other")
+        result = run("pack", "--list", listed, "--workdir", other, p1)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stdout.decode(), os.path.join(other, "TavroUpdate.zip") + "\n")
+        self.work = other
+        self.check_bundle([("TavroVideo1.MP4", v1), ("TavroVideo0.mp4", v0)],
+                          [("TavroPicture4.png", p0), ("TavroPicture1.jpg", p1)])
+
+    def test_damaged_list_is_refused_naming_its_line(self):
+        self.media("a.mp4", 10)
+        for text, line, reason in [
+                ("reelcrate-list 1\nvideo\tTavroVideo0.mp4\tmedia source/a.mp4\nvideo TavroVideo1.mp4 b.mp4\n",
+                 3, "无法识别的记录"),
+                ("reelcrate-list 1\nvideo\tTavroVideo0.mp4\n", 2, "字段数目不对"),
+                ("reelcrate-list 7\n", 1, "列表文件的版本比本程序新，请用新版 Reelcrate 打开"),
+                ("<?xml version='1.0'?>\n", 1, "不是 Reelcrate 列表文件")]:
+            with self.subTest(line=line, reason=reason):
+                listed = self.write_list(text)
+                result = self.pack("--list", listed)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr.decode(), f"reelcrate: 列表文件 {listed} 第 {line} 行有误：{reason}\n")
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(self.listing(), [])
+        missing = os.path.join(self.tmp, "gone.rclist")
+        result = self.pack("--list", missing)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(), f"reelcrate: 无法读取列表文件：{missing}: No such file or directory\n")
 
 
 class Disk(Case):
@@ -369,9 +426,10 @@ class Disk(Case):
         result = self.pack(self.media("v.mp4", 3 << 20))
         self.assertEqual(result.returncode, 1)
         lines = without_warnings(result.stderr).splitlines()
-        # Which write meets the full disk first depends on the writers' timing; any names its entry.
-        self.assertRegex(lines[0], r"^error in (writing|closing|opening) \S+ in (the )?zipfile: No space left on device$")
-        self.assertEqual(lines[1:], ["生成媒体包失败!"])
+        # The room check refuses before anything is written, with the amounts.
+        self.assertEqual(lines[0], f"reelcrate: 工作文件夹空间不足，未生成媒体包：{self.work}")
+        self.assertRegex(lines[1], r"^需要约 13 MB，可用 \d+(\.\d)? [KM]B，还缺 1\d(\.\d)? MB: No space left on device$")
+        self.assertEqual(len(lines), 2)
         self.assertEqual(result.stdout, b"")
         with open(earlier, "rb") as f:
             self.assertEqual(f.read(), b"an earlier bundle")

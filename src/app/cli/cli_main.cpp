@@ -20,11 +20,13 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"pack", "pack [--workdir DIR] [--strict] [--verify] [--video FILE]... [--picture FILE]... [FILE]...",
+    {"pack", "pack [--list LIST] [--workdir DIR] [--strict] [--verify] [--video FILE]... [--picture FILE]... [FILE]...",
      "pack builds TavroUpdate.zip in the working folder (default: the current folder)\n"
      "from the listed media and prints its path. A bare FILE goes to the video or the\n"
      "picture list by its extension.\n"
-     "  --workdir DIR   working folder (created when missing)\n"
+     "  --list LIST     the rows of a list file saved by the window, in their order\n"
+     "                  and with their names, and its working folder\n"
+     "  --workdir DIR   working folder (created when missing; before the list's)\n"
      "  --video FILE    add FILE to the video list\n"
      "  --picture FILE  add FILE to the picture list\n"
      "  -q, --quiet     no progress bar\n"
@@ -32,8 +34,8 @@ constexpr Command kCommands[] = {
      "  --verify        check the new bundle as verify does before it replaces the old\n"
      "Every file is probed first: one warning per file that does not decode as its\n"
      "list's kind or is not 1080x1920 portrait; it is packed all the same.\n"
-     "Exit status: 0 built, 1 the build failed, 2 usage error; cancelled by a signal:\n"
-     "128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP).\n",
+     "Exit status: 0 built, 1 the build failed, 2 usage error or a damaged list;\n"
+     "cancelled by a signal: 128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP).\n",
      RunPackCommand},
     {"probe", "probe [--video FILE]... [--picture FILE]... [FILE]...",
      "probe prints what each file holds, one line per file, and exits 1 when a file\n"

@@ -1,7 +1,9 @@
 #include "pack_command.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -22,6 +24,8 @@
 #include "lists/media_lists.h"
 #include "lists/media_type.h"
 #include "lists/pack_snapshot.h"
+#include "playlist/list_file.h"
+#include "playlist/room_check.h"
 #include "probe_command.h"
 #include "signal_cancel.h"
 #include "unique_fd.h"
@@ -37,13 +41,21 @@ struct MediaArg {
 };
 
 struct PackArgs {
-    std::string workDir;  // empty: the current directory
+    std::string workDir;  // empty: the list file's, else the current directory
+    std::string listFile;  // empty: none
     std::vector<MediaArg> media;
     bool quiet = false;
     bool strict = false;  // flagged media fail the build
     bool verify = false;  // the new bundle is checked before it is put in place
     bool help = false;
 };
+
+// The operator's text, then the system's reason when there is one.
+void PrintFailure(const Failure& failure) {
+    std::string text = "reelcrate: " + failure.message;
+    if (failure.errorNumber) text += std::string(": ") + std::strerror(failure.errorNumber);
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 int UsageError(const std::string& what, const std::string& usage) {
     std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), usage.c_str());
@@ -71,6 +83,13 @@ int Parse(int argc, char** argv, const std::string& usage, PackArgs& args) {
         } else if (options && word.rfind("--workdir=", 0) == 0) {
             args.workDir = word.substr(10);
             if (args.workDir.empty()) return UsageError("--workdir needs a folder");
+        } else if (options && word == "--list") {
+            const char* file = value();
+            if (!file || !*file) return UsageError("--list needs a list file");
+            args.listFile = file;
+        } else if (options && word.rfind("--list=", 0) == 0) {
+            args.listFile = word.substr(7);
+            if (args.listFile.empty()) return UsageError("--list needs a list file");
         } else if (options && word == "--strict") {
             args.strict = true;
         } else if (options && word == "--verify") {
@@ -137,7 +156,18 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
         std::fputs(usage.c_str(), stdout);
         return 0;
     }
-    if (args.media.empty()) return UsageError("pack needs at least one media file", usage);
+    ListFile list;
+    if (!args.listFile.empty()) {
+        auto read = ReadListFile(FullPath(args.listFile));
+        if (!read) {
+            PrintFailure(read.error());
+            return 2;
+        }
+        list = std::move(read).value();
+        if (args.workDir.empty()) args.workDir = list.workDir;
+    }
+    if (args.media.empty() && list.videos.empty() && list.pictures.empty())
+        return UsageError("pack needs at least one media file", usage);
 
     // Before any thread starts: the signals become a cancel request.
     CSignalCancel signals;
@@ -177,6 +207,16 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
         }
     }
 
+    // A list file's rows keep their order and names, as the window would build them;
+    // files named besides follow under new names.
+    const auto insertRows = [](CMediaList& into, const std::vector<ListRow>& rows) {
+        std::vector<CMediaList::Item> items;
+        for (const auto& row : rows) items.push_back({row.name, row.source});
+        into.SetItems(std::move(items));
+    };
+    insertRows(lists.Videos(), list.videos);
+    insertRows(lists.Pictures(), list.pictures);
+
     // Each list's files in one add, as a drop of many files: the numbers in use are
     // looked at once, not once per file.
     std::vector<std::string> videos, pictures;
@@ -193,6 +233,17 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
     if (!warnings.empty() && args.strict) {
         console.Tell(kStrictRefusalLead + std::to_string(warnings.size()) + kStrictRefusalTail);
         return 1;
+    }
+    // Room for the whole build, asked before anything is written.
+    {
+        std::vector<std::string> sources;
+        for (const CMediaList* rows : {&lists.Videos(), &lists.Pictures()})
+            for (auto& item : rows->GetItems()) sources.push_back(std::move(item.source));
+        const auto room = CheckRoom(dir.empty() ? workDir : dir, SourceBytes(sources));
+        if (!room) {
+            PrintFailure(room.error());
+            return 1;
+        }
     }
     // Created only for a build that goes ahead: a refusal leaves no trace.
     if (!dir.empty()) {

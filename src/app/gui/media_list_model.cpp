@@ -1,11 +1,15 @@
 #include "media_list_model.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
 #include <QFile>
+#include <QMimeData>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -18,20 +22,41 @@ QString ToDisplay(const std::string& bytes) {
 // Findings are gathered this long before the view hears of them, so that a few
 // thousand rows come back in a few dozen updates.
 constexpr int kBatchMs = 40;
+// A probe that ran out of time is asked again after this long, times its retries.
+constexpr int kRetryMs = 1500;
+
+// The thumbnail as an inline picture for a rich-text tooltip.
+QString ImageHtml(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString::fromLatin1(png.toBase64()));
+}
+
+QImage ToImage(const Thumbnail& thumbnail) {
+    if (thumbnail.Empty()) return {};
+    QImage image(thumbnail.rgba.data(), thumbnail.width, thumbnail.height, thumbnail.width * 4,
+                 QImage::Format_RGBA8888);
+    // Opaque: three bytes a pixel are enough to keep (and the copy owns its bytes).
+    return image.convertToFormat(QImage::Format_RGB888);
+}
 
 }  // namespace
 
-CMediaListModel::CMediaListModel(CMediaList& list, std::optional<MediaKind> probeAs, QObject* parent)
+CMediaListModel::CMediaListModel(CMediaList& list, std::optional<MediaKind> probeAs, QObject* parent,
+                                 ProbeLimits limits)
     : QAbstractTableModel(parent),
       m_list(list),
       m_selection(new QItemSelectionModel(this, this)) {
     if (probeAs) {
         m_warning = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        m_warningSize = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
         m_prober = std::make_unique<CMediaProber>(*probeAs, [this] {
             QMetaObject::invokeMethod(
                 this, [this] { QTimer::singleShot(kBatchMs, this, [this] { TakeFindings(); }); },
                 Qt::QueuedConnection);
-        });
+        }, 0, limits);
     }
     connect(m_selection, &QItemSelectionModel::selectionChanged, this,
             &CMediaListModel::PushSelection);
@@ -69,7 +94,7 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return findings->done ? findings->summary : QString::fromUtf8(kProbingText);
         case Qt::DecorationRole:
-            return findings->flagged ? QVariant(m_warning) : QVariant();
+            return findings->flagged ? QVariant(m_warning.pixmap(m_warningSize)) : QVariant();
         case Qt::ToolTipRole:  // why a row is flagged
             if (!findings->done) return QString::fromUtf8(kProbingText);
             return findings->flagged ? findings->reasons.join('\n') : findings->summary;
@@ -77,10 +102,16 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     }
+    const Findings* findings = FindingsOf(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return index.column() == 0 ? row.name : row.path;
-    case Qt::ToolTipRole:  // the full path, which a narrow column cuts short
+    case Qt::DecorationRole:
+        if (index.column() == 0 && findings != nullptr && !findings->icon.isNull()) return findings->icon;
+        return {};
+    case Qt::ToolTipRole:  // the full path, which a narrow column cuts short; the picture larger
+        if (index.column() == 0 && findings != nullptr && !findings->thumbnail.isNull())
+            return ImageHtml(findings->thumbnail) + QStringLiteral("<br>") + row.path.toHtmlEscaped();
         return row.path;
     default:
         return {};
@@ -99,8 +130,45 @@ QVariant CMediaListModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 Qt::ItemFlags CMediaListModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
+}
+
+QStringList CMediaListModel::mimeTypes() const { return {QString::fromLatin1(kRowsMimeType)}; }
+
+QMimeData* CMediaListModel::mimeData(const QModelIndexList& indexes) const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && index.model() == this) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << quint64(reinterpret_cast<quintptr>(this)) << quint32(rows.size());
+    for (int row : rows) out << qint32(row);
+    auto* mime = new QMimeData;  // the drag takes it
+    mime->setData(QString::fromLatin1(kRowsMimeType), bytes);
+    return mime;
+}
+
+Qt::DropActions CMediaListModel::supportedDragActions() const { return Qt::CopyAction | Qt::MoveAction; }
+Qt::DropActions CMediaListModel::supportedDropActions() const { return Qt::CopyAction | Qt::MoveAction; }
+
+std::vector<int> CMediaListModel::RowsIn(const QMimeData* mime) const {
+    if (mime == nullptr || !mime->hasFormat(QString::fromLatin1(kRowsMimeType))) return {};
+    QDataStream in(mime->data(QString::fromLatin1(kRowsMimeType)));
+    quint64 owner = 0;
+    quint32 count = 0;
+    in >> owner >> count;
+    if (owner != quint64(reinterpret_cast<quintptr>(this)) || count > quint32(rowCount())) return {};
+    std::vector<int> rows;
+    for (quint32 i = 0; i < count; ++i) {
+        qint32 row = -1;
+        in >> row;
+        if (in.status() != QDataStream::Ok || row < 0 || row >= rowCount()) return {};
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 std::vector<CMediaListModel::FlaggedRow> CMediaListModel::FlaggedRows() const {
@@ -108,9 +176,39 @@ std::vector<CMediaListModel::FlaggedRow> CMediaListModel::FlaggedRows() const {
     for (int row = 0; row < rowCount(); ++row) {
         const Findings* findings = FindingsOf(row);
         if (findings != nullptr && findings->flagged)
-            flagged.push_back({m_rows[std::size_t(row)].name, findings->reasons});
+            flagged.push_back({m_rows[std::size_t(row)].name, m_rows[std::size_t(row)].path, findings->reasons});
     }
     return flagged;
+}
+
+ListTotals CMediaListModel::Totals() const {
+    ListTotals totals;
+    totals.rows = rowCount();
+    for (int row = 0; row < rowCount(); ++row) {
+        const Findings* findings = FindingsOf(row);
+        if (findings == nullptr || !findings->done) {
+            ++totals.unknownDuration;
+            continue;
+        }
+        if (findings->bytes >= 0) {
+            totals.bytes += std::uint64_t(findings->bytes);
+        } else {
+            ++totals.missing;
+            continue;  // a file that is gone plays for no time at all
+        }
+        if (findings->duration > 0) {
+            totals.seconds += findings->duration;
+        } else if (findings->retrying || !findings->flagged) {
+            ++totals.unknownDuration;  // not checked yet, or a container that does not say
+        }
+    }
+    return totals;
+}
+
+QImage CMediaListModel::Thumbnail(int row) const {
+    if (row < 0 || row >= rowCount()) return {};
+    const Findings* findings = FindingsOf(row);
+    return findings != nullptr ? findings->thumbnail : QImage();
 }
 
 const CMediaListModel::Findings* CMediaListModel::FindingsOf(int row) const {
@@ -147,24 +245,63 @@ void CMediaListModel::Forget(const std::vector<std::string>& forgotten) {
 void CMediaListModel::TakeFindings() {
     if (!m_prober) return;
     bool changed = false;
-    for (auto& [source, result] : m_prober->TakeResults()) {
-        const auto found = m_findings.find(source);
+    for (CMediaProber::Result& taken : m_prober->TakeResults()) {
+        const auto found = m_findings.find(taken.path);
         // Findings for a file no row shows any more, or shown already, are dropped.
-        if (found == m_findings.end() || found->second.done) continue;
+        if (found == m_findings.end() || (found->second.done && !found->second.retrying)) continue;
         Findings& findings = found->second;
+        const MediaFindings& result = taken.findings;
+        if (!findings.done) --m_pending;
         findings.done = true;
-        findings.flagged = result.Flagged();
-        findings.summary = QString::fromStdString(Summary(result));
-        for (const std::string& reason : FlagReasons(result)) findings.reasons << QString::fromStdString(reason);
-        --m_pending;
+        findings.retrying = false;
+        findings.bytes = taken.bytes;
+        findings.readable = result.readable;
+        findings.duration = result.duration;
+        findings.reasons.clear();
+        if (result.Has(ProbeFlag::TimedOut)) {
+            // A slow disk, not a fault of the file: shown as not checked, asked again.
+            findings.flagged = false;
+            findings.summary = QString::fromUtf8(kNotCheckedText);
+            if (findings.retries < kRetries) {
+                findings.retrying = true;
+                const std::string source = taken.path;
+                QTimer::singleShot(kRetryMs * ++findings.retries, this, [this, source] { Retry(source); });
+            }
+        } else {
+            findings.flagged = result.Flagged();
+            findings.summary = QString::fromStdString(Summary(result));
+            for (const std::string& reason : FlagReasons(result)) findings.reasons << QString::fromStdString(reason);
+        }
+        findings.thumbnail = ToImage(taken.thumbnail);
+        if (!findings.thumbnail.isNull())
+            findings.icon = QPixmap::fromImage(findings.thumbnail.scaled(
+                kThumbnailHeight, kThumbnailHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         changed = true;
     }
     if (!changed) return;
-    // One update for the whole column: views repaint only what they show.
+    // One update for the name and information columns: views repaint only what they show.
     if (rowCount() > 0)
-        emit dataChanged(index(0, kInfoColumn), index(rowCount() - 1, kInfoColumn),
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kInfoColumn),
                          {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole});
     emit probesChanged();
+    TotalsChanged();
+}
+
+void CMediaListModel::TotalsChanged() {
+    // Once per turn of the event loop, however many rows came or went: the sums walk
+    // every row.
+    if (m_totalsPending) return;
+    m_totalsPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_totalsPending = false;
+        emit totalsChanged();
+    });
+}
+
+void CMediaListModel::Retry(const std::string& source) {
+    const auto found = m_findings.find(source);
+    if (found == m_findings.end() || !found->second.retrying) return;
+    m_prober->Probe(source);
 }
 
 void CMediaListModel::OnListChanged(CMediaList::Change change, int row) {
@@ -204,6 +341,7 @@ void CMediaListModel::OnListChanged(CMediaList::Change change, int row) {
         return Resync();
     }
     Forget(forgotten);
+    if (change != Change::Selection) TotalsChanged();
 }
 
 void CMediaListModel::Resync() {
@@ -220,6 +358,7 @@ void CMediaListModel::Resync() {
     m_syncing = wasSyncing;
     for (int row = 0; row < rowCount(); ++row) PullSelection(row);
     Forget(forgotten);
+    TotalsChanged();
 }
 
 void CMediaListModel::ReadRow(int row, std::vector<std::string>& forgotten) {

@@ -1,10 +1,11 @@
 #include "media_prober.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unordered_set>
 
-CMediaProber::CMediaProber(MediaKind kind, Notify notify, unsigned threads)
-    : m_kind(kind), m_notify(std::move(notify)), m_threads(threads) {
+CMediaProber::CMediaProber(MediaKind kind, Notify notify, unsigned threads, ProbeLimits limits)
+    : m_kind(kind), m_notify(std::move(notify)), m_limits(limits), m_threads(threads) {
     if (m_threads == 0) m_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
@@ -37,12 +38,12 @@ void CMediaProber::Probe(const std::string& path) {
         m_queue.pop_back();
     }
     // Not a single thread to be had: probe here rather than never.
-    MediaFindings findings = ProbeMedia(path, m_kind);
+    Result result = Run(path);
     bool first;
     {
         std::lock_guard lock(m_mutex);
         first = m_results.empty();
-        m_results.emplace_back(path, std::move(findings));
+        m_results.push_back(std::move(result));
     }
     if (first && m_notify) m_notify();
 }
@@ -67,15 +68,24 @@ void CMediaProber::Work() {
         std::string path = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        MediaFindings findings = ProbeMedia(path, m_kind);
+        Result result = Run(std::move(path));
         lock.lock();
         if (m_stopping) return;
         const bool first = m_results.empty();
-        m_results.emplace_back(std::move(path), std::move(findings));
+        m_results.push_back(std::move(result));
         if (first && m_notify) {
             lock.unlock();
             m_notify();
             lock.lock();
         }
     }
+}
+
+CMediaProber::Result CMediaProber::Run(std::string path) const {
+    Result result;
+    result.findings = ProbeMedia(path, m_kind, m_limits, result.thumbnail);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) result.bytes = info.st_size;
+    result.path = std::move(path);
+    return result;
 }

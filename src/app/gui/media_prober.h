@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -12,17 +13,23 @@
 #include "probe/media_probe.h"
 
 // Probes media files for one list on worker threads of its own. Requests queue up;
-// findings gather until the owner takes them. Each probe is bounded in time, so
-// destroying the prober (which drops the queue and joins the workers) is quick.
+// findings gather until the owner takes them, each with the file's size and a
+// thumbnail from the probe's own decode. Each probe is bounded in time, so destroying
+// the prober (which drops the queue and joins the workers) is quick.
 class CMediaProber {
 public:
-    using Result = std::pair<std::string, MediaFindings>;  // path, what the probe found
+    struct Result {
+        std::string path;
+        MediaFindings findings;
+        Thumbnail thumbnail;
+        std::int64_t bytes = -1;  // the file's size, -1 when it cannot be looked at
+    };
     // Called on a worker thread when findings wait where there were none: the owner
     // takes them (TakeResults) on its own thread.
     using Notify = std::function<void()>;
 
     // threads: 0 for one per processor, at most four.
-    CMediaProber(MediaKind kind, Notify notify, unsigned threads = 0);
+    CMediaProber(MediaKind kind, Notify notify, unsigned threads = 0, ProbeLimits limits = {});
     ~CMediaProber();
     CMediaProber(const CMediaProber&) = delete;
     CMediaProber& operator=(const CMediaProber&) = delete;
@@ -35,9 +42,11 @@ public:
 
 private:
     void Work();
+    Result Run(std::string path) const;
 
     const MediaKind m_kind;
     const Notify m_notify;
+    const ProbeLimits m_limits;
     unsigned m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake;

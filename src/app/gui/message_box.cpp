@@ -88,6 +88,34 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool
     return openFolder;
 }
 
+namespace {
+
+// The report's closing line in the operator's language (the fault lines keep their
+// field names).
+QString SummaryText(const VerifyReport& report) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(report.path));
+    switch (report.status) {
+        case VerifyStatus::Unreadable:
+            return QString::fromUtf8(kCheckUnreadableFormat).arg(path, QString::fromStdString(report.reason));
+        case VerifyStatus::Cancelled:
+            return QString::fromUtf8(kCheckCancelledFormat).arg(path);
+        case VerifyStatus::Faults: {
+            QString text = QString::fromUtf8(kCheckFaultsFormat).arg(path).arg(report.faultCount);
+            if (report.faultCount > report.faults.size())
+                text += QString::fromUtf8(kCheckFirstShownFormat).arg(report.faults.size());
+            return text;
+        }
+        case VerifyStatus::Good:
+            break;
+    }
+    return QString::fromUtf8(kCheckGoodFormat)
+        .arg(path)
+        .arg(report.packagesRead)
+        .arg(report.mediaFiles);
+}
+
+}  // namespace
+
 void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
     box.setTextFormat(Qt::PlainText);
     QStringList details;
@@ -114,11 +142,12 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
             box.setText(QString::fromUtf8(kVerifyCancelled));
             break;
     }
-    details << QString::fromStdString(report.Summary());
+    details << SummaryText(report);
     SetPlainInformativeText(box, details.join('\n'));
     if (report.status != VerifyStatus::Cancelled) {
         QStringList lines;
         for (const std::string& line : report.Lines()) lines << QString::fromStdString(line);
+        if (!lines.isEmpty()) lines.last() = SummaryText(report);
         box.setDetailedText(lines.join('\n'));
     }
     QAbstractButton* ok = box.addButton(QString::fromUtf8(kOkText), QMessageBox::AcceptRole);

@@ -1,6 +1,7 @@
 #include "packager_app.h"
 
 #include <QFont>
+#include <QTimer>
 
 #include "app_icon.h"
 #include "packager_window.h"
@@ -12,6 +13,10 @@ CPackagerApp::CPackagerApp(int& argc, char** argv) : QApplication(argc, argv) { 
 int CPackagerApp::InitInstance() {
     CPackagerWindow window;
     window.show();
+    // A list file named on the command line opens once the window is up, so that a
+    // fault in it is told over the window.
+    const QStringList args = arguments();
+    if (args.size() == 2) QTimer::singleShot(0, &window, [&window, path = args[1]] { window.OpenList(path); });
     return exec();
 }
 

@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDirIterator>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -25,7 +30,10 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QSplitter>
 #include <QThread>
+#include <QToolButton>
+#include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -38,31 +46,20 @@
 #include "job/source_date_epoch.h"
 #include "lists/pack_snapshot.h"
 #include "models/device_model.h"
+#include "playlist/room_check.h"
 #include "elided_label.h"
 #include "file_filter.h"
 #include "media_list_view.h"
 #include "message_box.h"
+#include "path_text.h"
 #include "status_line.h"
 #include "verify/verify_bundle.h"
 
 namespace {
 
-// Paths travel as the file system's bytes; Qt holds them as decoded text.
-std::string ToBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString FromBytes(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 QSettings Settings() {
     return QSettings(QSettings::UserScope, QString::fromUtf8(CPackagerWindow::kSettingsOrganization),
                      QString::fromUtf8(CPackagerWindow::kSettingsApplication));
-}
-
-// The working folder as the dialog keeps it, without its closing '/'.
-QString FolderOf(const std::string& workDir) {
-    QString folder = FromBytes(workDir);
-    if (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
-    return folder;
 }
 
 }  // namespace
@@ -70,6 +67,8 @@ QString FolderOf(const std::string& workDir) {
 CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_workDir = CurrentWorkDir();
     m_lists.SetBusyCheck([this] { return m_runner.Busy(); });
+    m_undo = new QUndoStack(this);
+    connect(m_undo, &QUndoStack::cleanChanged, this, &CPackagerWindow::UpdateTitle);
 
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     setWindowIcon(AppIcon());
@@ -85,15 +84,66 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
         {kDeleteAllPicturesText, "deleteAllPictures", &CPackagerWindow::OnDeleteAllPictures},
     };
 
-    auto* panels = new QHBoxLayout;
-    panels->setSpacing(14);
-    panels->addWidget(BuildPanel(m_video, m_lists.Videos(), MediaKind::Video, kVideoPanelTitle, "listVideo", kVideoButtons));
-    panels->addWidget(
-        BuildPanel(m_picture, m_lists.Pictures(), MediaKind::Picture, kPicturePanelTitle, "listPicture", kPictureButtons));
+    // The two panels share the width; the operator moves the line between them.
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName("panels");
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(10);
+    m_video.videos = true;
+    m_picture.videos = false;
+    m_splitter->addWidget(
+        BuildPanel(m_video, m_lists.Videos(), MediaKind::Video, kVideoPanelTitle, "listVideo", kVideoButtons));
+    m_splitter->addWidget(BuildPanel(m_picture, m_lists.Pictures(), MediaKind::Picture, kPicturePanelTitle,
+                                     "listPicture", kPictureButtons));
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 1);
     connect(m_video.view, &CMediaListView::filesDropped, this,
             [this](const QStringList& paths) { AddDropped(paths, true); });
     connect(m_picture.view, &CMediaListView::filesDropped, this,
             [this](const QStringList& paths) { AddDropped(paths, false); });
+
+    // List files: open, save, save as, the recent ones; undo and redo.
+    auto* openList = MakeButton(kOpenListText, "openList", this);
+    openList->setToolTip(QStringLiteral("Ctrl+O"));
+    connect(openList, &QPushButton::clicked, this, [this] {
+        const QString path = ChooseList(false);
+        if (!path.isEmpty()) OpenList(path);
+    });
+    auto* saveList = MakeButton(kSaveListText, "saveList", this);
+    saveList->setToolTip(QStringLiteral("Ctrl+S"));
+    connect(saveList, &QPushButton::clicked, this, &CPackagerWindow::SaveList);
+    auto* saveAs = MakeButton(kSaveListAsText, "saveListAs", this);
+    saveAs->setToolTip(QStringLiteral("Ctrl+Shift+S"));
+    connect(saveAs, &QPushButton::clicked, this, &CPackagerWindow::SaveListAs);
+    auto* recent = new QToolButton(this);
+    recent->setObjectName("recentLists");
+    recent->setText(QString::fromUtf8(kRecentListsText));
+    recent->setPopupMode(QToolButton::InstantPopup);
+    recent->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_recentMenu = new QMenu(recent);
+    recent->setMenu(m_recentMenu);
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &CPackagerWindow::FillRecentMenu);
+    m_listButtons.push_back(openList);
+    auto* listRow = new QHBoxLayout;
+    listRow->setSpacing(8);
+    for (QWidget* widget : std::initializer_list<QWidget*>{openList, saveList, saveAs, recent}) listRow->addWidget(widget);
+    listRow->addStretch(1);
+
+    const auto shortcut = [this](QKeySequence keys, auto slot) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_editActions.push_back(shortcut(QKeySequence::Open, [openList] { openList->click(); }));
+    shortcut(QKeySequence::Save, [this] { SaveList(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveListAs(); });
+    m_editActions.push_back(shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { Undo(); }));
+    QAction* redo = shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { Redo(); });
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_editActions.push_back(redo);
 
     // The bar and the status line under it keep their place while hidden, so nothing
     // jumps when a build starts.
@@ -119,6 +169,8 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_workDirLabel = new CElidedLabel(this);
     m_workDirLabel->setObjectName("workDir");
     m_workDirLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Enough of the folder to tell it, however narrow the window.
+    m_workDirLabel->setMinimumWidth(m_workDirLabel->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
     m_changeDir = MakeButton(kChangeWorkDirText, "changeWorkDir", this);
     m_changeDir->setToolTip(QString::fromUtf8(kChangeWorkDirTip));
     connect(m_changeDir, &QPushButton::clicked, this, &CPackagerWindow::ChangeWorkDir);
@@ -129,6 +181,8 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     folderRow->addStretch(1);
 
     m_pack = MakeButton(kPackText, "pack", this);
+    // A click does not give it the focus, so Enter cannot land on 取消 by accident.
+    m_pack->setFocusPolicy(Qt::TabFocus);
     m_pack->setMinimumWidth(m_pack->fontMetrics().horizontalAdvance(m_pack->text()) + 64);
     connect(m_pack, &QPushButton::clicked, this, &CPackagerWindow::OnPackClicked);
     m_verify = MakeButton(kVerifyText, "verify", this);
@@ -140,7 +194,6 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     actionRow->addWidget(m_verify);
 
     auto* about = MakeButton(kAboutEntry, "about", this);
-    about->setFlat(true);
     about->setToolTip(QStringLiteral("F1"));
     connect(about, &QPushButton::clicked, this, &CPackagerWindow::ShowAbout);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -157,7 +210,9 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(14, 10, 14, 10);
-    root->addLayout(panels, 1);
+    root->addLayout(listRow);
+    root->addSpacing(6);
+    root->addWidget(m_splitter, 1);
     root->addSpacing(12);
     root->addLayout(progressRow);
     root->addSpacing(6);
@@ -166,9 +221,12 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     ApplyProgress(0);
     RestoreWorkDir();
     ShowWorkDir();
+    UpdateTitle();
+    UpdateTotals(m_video);
+    UpdateTotals(m_picture);
 
     // About the size of the original window (894 x 323 dialog units), within the screen.
-    QSize size(1340, 490);
+    QSize size(1340, 560);
     if (const QScreen* screen = QApplication::primaryScreen()) {
         size = size.boundedTo(screen->availableSize() * 0.95);
     }
@@ -210,6 +268,9 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
     connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::OnProbesChanged);
     panel.view = new CMediaListView(panel.model.get(), box);
     panel.view->setObjectName(listName);
+    panel.totals = new QLabel(box);
+    panel.totals->setObjectName(panel.videos ? "totalsVideo" : "totalsPicture");
+    connect(panel.model.get(), &CMediaListModel::totalsChanged, this, [this, &panel] { UpdateTotals(panel); });
 
     // The buttons stay together at the top, however tall the list grows.
     auto* column = new QVBoxLayout;
@@ -218,11 +279,27 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
         auto* button = MakeButton(buttons[i].text, buttons[i].objectName, box);
         const auto handler = buttons[i].handler;
         if (i == 0) {
-            connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+            connect(button, &QPushButton::clicked, this, [this, &panel, handler] {
+                Edit(panel, QString::fromUtf8(kAddStep), [this, handler] { (this->*handler)(); });
+            });
+        } else if (i == 1) {
+            connect(button, &QPushButton::clicked, this, [this, &panel, handler] { DeleteRows(panel, handler); });
         } else {
-            connect(button, &QPushButton::clicked, this,
-                    [this, &panel, handler] { DeleteRows(panel, handler); });
+            connect(button, &QPushButton::clicked, this, [this, &panel, handler] { DeleteAll(panel, handler); });
         }
+        column->addWidget(button);
+        m_listButtons.push_back(button);
+    }
+    column->addSpacing(8);
+    const char* upName = panel.videos ? "moveVideoUp" : "movePictureUp";
+    const char* downName = panel.videos ? "moveVideoDown" : "movePictureDown";
+    auto* up = MakeButton(kMoveUpText, upName, box);
+    up->setToolTip(QString::fromUtf8(kMoveUpTip));
+    auto* down = MakeButton(kMoveDownText, downName, box);
+    down->setToolTip(QString::fromUtf8(kMoveDownTip));
+    connect(up, &QPushButton::clicked, this, [this, &panel] { MoveRows(panel, -1); });
+    connect(down, &QPushButton::clicked, this, [this, &panel] { MoveRows(panel, 1); });
+    for (QPushButton* button : {up, down}) {
         column->addWidget(button);
         m_listButtons.push_back(button);
     }
@@ -230,9 +307,16 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
     const auto deleteHandler = buttons[1].handler;
     connect(panel.view, &CMediaListView::deleteRequested, this,
             [this, &panel, deleteHandler] { DeleteRows(panel, deleteHandler); });
+    connect(panel.view, &CMediaListView::moveRequested, this, [this, &panel](int delta) { MoveRows(panel, delta); });
+    connect(panel.view, &CMediaListView::rowsDragged, this,
+            [this, &panel](const std::vector<int>& rows, int to) { DragRows(panel, rows, to); });
 
+    auto* listColumn = new QVBoxLayout;
+    listColumn->setSpacing(4);
+    listColumn->addWidget(panel.view, 1);
+    listColumn->addWidget(panel.totals);
     auto* layout = new QHBoxLayout(box);
-    layout->addWidget(panel.view, 1);
+    layout->addLayout(listColumn, 1);
     layout->addLayout(column);
     return box;
 }
@@ -263,7 +347,7 @@ void CPackagerWindow::Tell(const std::vector<std::string>& texts) {
 void CPackagerWindow::DeleteRows(Panel& panel, void (CPackagerWindow::*handler)()) {
     const bool busy = m_lists.Busy();
     const int first = panel.list->GetFirstSelectedItem();
-    (this->*handler)();
+    Edit(panel, QString::fromUtf8(kDeleteStep), [this, handler] { (this->*handler)(); });
     const int count = panel.list->GetItemCount();
     if (busy || first < 0 || count == 0 || panel.list->GetSelectedCount() > 0) return;
     // The row that moved up into the first deleted row's place, or the new last row.
@@ -280,10 +364,17 @@ bool CPackagerWindow::SetWorkDir(const std::string& dir) {
 
 void CPackagerWindow::RestoreWorkDir() {
     const QString saved = Settings().value(kWorkDirKey).toString();
-    // A remembered folder that has gone leaves the start folder in place.
-    if (saved.isEmpty() || !QFileInfo(saved).isDir()) return;
-    const Result<std::string> usable = WorkDirFor(ToBytes(saved));
-    if (usable) m_workDir = *usable;
+    if (saved.isEmpty()) return;
+    if (QFileInfo(saved).isDir()) {
+        const Result<std::string> usable = WorkDirFor(ToBytes(saved));
+        if (usable) m_workDir = *usable;
+        return;
+    }
+    // A remembered folder that has gone leaves the start folder in place, and says so.
+    const QString notice =
+        QString::fromUtf8(kRememberedWorkDirGoneFormat).arg(saved, FolderOf(m_workDir));
+    m_status->SetTexts({}, notice);
+    m_status->setToolTip(notice);
 }
 
 void CPackagerWindow::ChangeWorkDir() {
@@ -294,8 +385,19 @@ void CPackagerWindow::ChangeWorkDir() {
                          : QFileDialog::getExistingDirectory(this, QString::fromUtf8(kChooseWorkDirTitle), current);
     if (chosen.isEmpty()) return;
     chosen = QDir::cleanPath(chosen);
+    // A folder the build could not write in is refused here, not at the end of a build.
+    if (const auto writable = CheckWritable(ToBytes(chosen)); !writable) {
+        PresentMessage(QString::fromUtf8(kWorkDirNotWritableFormat)
+                           .arg(chosen, QString::fromLocal8Bit(std::strerror(writable.error().errorNumber))));
+        return;
+    }
+    const std::string before = m_workDir;
     if (!SetWorkDir(ToBytes(chosen))) return;
     Settings().setValue(kWorkDirKey, chosen);
+    if (m_workDir != before) {
+        m_dirty = true;  // a list file keeps its working folder
+        UpdateTitle();
+    }
 }
 
 void CPackagerWindow::ShowWorkDir() {
@@ -396,12 +498,18 @@ void CPackagerWindow::ApplyReport(const JobProgress& progress) {
     ApplyProgress(progress.percent);
     if (m_cancelRequested) return;  // the line says the build is stopping
     const double elapsed = m_jobClock.isValid() ? static_cast<double>(m_jobClock.elapsed()) / 1000.0 : 0.0;
-    m_status->SetTexts({}, StatusText(progress, elapsed));
+    m_status->SetTexts({}, StatusText(progress, elapsed, &m_timeLeft));
     m_status->setToolTip(FromBytes(progress.file));
 }
 
 void CPackagerWindow::OnPackClicked() {
-    if (m_running) return RequestCancel();
+    if (m_running) {
+        // A second click of the one that started the build, or a press a moment later,
+        // lands on 取消: ignored until the button has been 取消 for a while.
+        if (m_packTurned.isValid() && m_packTurned.elapsed() < kCancelGuardMs) return;
+        if (!ConfirmCancel()) return;
+        return RequestCancel();
+    }
     if (m_waitingForProbes) return SetWaitingForProbes(false);  // pressed again: 取消
     if (m_runner.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
     // Rows still being probed: wait for them (the lists are locked meanwhile, and a
@@ -411,6 +519,7 @@ void CPackagerWindow::OnPackClicked() {
 }
 
 void CPackagerWindow::PackAfterProbes() {
+    if (!RoomForPack()) return;
     if (!AskAboutFlaggedRows()) return;
     OnPack();
 }
@@ -428,6 +537,7 @@ void CPackagerWindow::OnProbesChanged() {
 
 void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
     for (QPushButton* button : m_listButtons) button->setEnabled(!locked);
+    for (QAction* action : m_editActions) action->setEnabled(!locked);
     m_changeDir->setEnabled(!locked);
     m_verify->setEnabled(!locked);
     m_video.view->SetEditable(!locked);
@@ -453,7 +563,9 @@ bool CPackagerWindow::AskAboutFlaggedRows() {
     if (flagged.empty()) return true;
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
-        lines << flagged[i].name + QString::fromUtf8(kFlaggedReasonLead) + flagged[i].reasons.join(QString::fromUtf8(kFlaggedReasonSeparator));
+        lines << QString::fromUtf8(kFlaggedFileFormat).arg(QFileInfo(flagged[i].path).fileName(), flagged[i].name) +
+                     QString::fromUtf8(kFlaggedReasonLead) +
+                     flagged[i].reasons.join(QString::fromUtf8(kFlaggedReasonSeparator));
     if (flagged.size() > std::size_t(kFlaggedShown))
         lines << QString::fromUtf8(kFlaggedMoreFormat).arg(flagged.size());
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
@@ -475,6 +587,7 @@ void CPackagerWindow::OnPack() {
     const auto epoch = SourceDateEpochFromEnvironment();
     const JobSnapshot snapshot = MakePackSnapshot(m_lists, m_workDir, epoch ? *epoch : std::nullopt, false);
     m_jobClock.start();
+    m_timeLeft = CTimeLeft{};
     if (!m_runner.Start(
             [snapshot](CJobContext& job) { return PackBundle(snapshot, job.CancelFlag(), job.ProgressSink()); },
             *this)) {
@@ -495,8 +608,11 @@ void CPackagerWindow::RequestCancel() {
 
 void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
+    // The focus leaves the button before it turns into 取消.
+    if (running && m_pack->hasFocus()) m_video.view->setFocus(Qt::OtherFocusReason);
     LockControls(running, kCancelPackTip);
     m_pack->setEnabled(true);
+    if (running) m_packTurned.start();
     if (!running) m_cancelRequested = false;
 }
 
@@ -535,8 +651,21 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
     RunBox(box);
     ApplyProgress(0);
     if (openFolder != nullptr && box.clickedButton() == openFolder) {
-        const QString bundleFolder = QFileInfo(FromBytes(outcome.result.outputPath)).absolutePath();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder));
+        const QString bundle = FromBytes(outcome.result.outputPath);
+        const QString bundleFolder = QFileInfo(bundle).absolutePath();
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder))) return;
+        // No file manager to show it: the path, with a button that copies it.
+        QMessageBox where(QMessageBox::Information, QString::fromUtf8(kCaption),
+                          QString::fromUtf8(kNoFileManagerFormat).arg(bundle), QMessageBox::NoButton,
+                          this);
+        where.setObjectName("bundlePath");
+        where.setTextFormat(Qt::PlainText);
+        where.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QPushButton* copy = where.addButton(QString::fromUtf8(kCopyPathText), QMessageBox::ActionRole);
+        where.addButton(QString::fromUtf8(kOkText), QMessageBox::AcceptRole);
+        FitTitle(where);
+        RunBox(where);
+        if (where.clickedButton() == copy) QApplication::clipboard()->setText(bundle);
     }
 }
 
@@ -636,7 +765,23 @@ void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
     const char* filter = videos ? kVideoFilter : kPictureFilter;
     std::vector<std::string> accepted;
     QStringList refused;
+    // A folder brings the panel's files inside it (sub-folders too), in name order.
+    QStringList files;
     for (const QString& path : paths) {
+        if (!QFileInfo(path).isDir()) {
+            files << path;
+            continue;
+        }
+        QStringList inside;
+        QDirIterator walk(path, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString file = walk.next();
+            if (BelongsToList(ToBytes(file), filter)) inside << file;
+        }
+        inside.sort();
+        files << inside;
+    }
+    for (const QString& path : files) {
         const QFileInfo info(path);
         // What the file dialog would offer: existing files of the panel's types.
         const std::string bytes = ToBytes(info.absoluteFilePath());
@@ -646,7 +791,8 @@ void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
             refused << info.fileName();
         }
     }
-    AddFiles(videos ? MediaKind::Video : MediaKind::Picture, accepted);
+    Edit(videos ? m_video : m_picture, QString::fromUtf8(kAddStep),
+         [&] { AddFiles(videos ? MediaKind::Video : MediaKind::Picture, accepted); });
     if (!refused.isEmpty()) {
         const QString types = ToQtFilter(filter).section('(', -1).chopped(1);
         PresentMessage(QString::fromUtf8(kNotListedTypesFormat).arg(types) +
@@ -705,6 +851,10 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
     }
     if (m_runner.Busy()) {
         PresentMessage(QString::fromUtf8(kBusyMessage));
+        event->ignore();
+        return;
+    }
+    if (!MaybeSave()) {
         event->ignore();
         return;
     }

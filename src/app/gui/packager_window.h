@@ -19,10 +19,14 @@
 #include "lists/media_lists.h"
 
 class QLabel;
+class QMenu;
 class QMessageBox;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
+class QUndoStack;
 #include "media_list_model.h"
+#include "status_line.h"
 #include "window_texts.h"
 
 class CElidedLabel;
@@ -44,6 +48,9 @@ public:
     using FolderChooser = std::function<QString(const QString& startDir)>;
     // Runs the open-file dialog for a bundle, offering suggested; empty when cancelled.
     using BundleChooser = std::function<QString(const QString& suggested)>;
+    // Runs the dialog for a list file to open (save false) or save as (save true),
+    // starting at start; empty when cancelled.
+    using ListChooser = std::function<QString(bool save, const QString& start)>;
     // Shows one message and returns once it has been dismissed.
     using MessagePresenter = std::function<void(const QString& text)>;
     // Shows a prepared box in place of exec(); the window reads box.clickedButton() after.
@@ -88,6 +95,7 @@ public:
     // gets the boxes' main text.
     void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
     void SetFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
+    void SetListChooser(ListChooser chooser) { m_listChooser = std::move(chooser); }
     void SetBundleChooser(BundleChooser chooser) { m_bundleChooser = std::move(chooser); }
     void SetMessagePresenter(MessagePresenter presenter) { m_presenter = std::move(presenter); }
     void SetBoxPresenter(BoxPresenter presenter) { m_boxPresenter = std::move(presenter); }
@@ -102,6 +110,17 @@ public:
     // Opens the About box (modal).
     void ShowAbout();
 
+    // List files. Opening asks first about unsaved changes; a list that cannot be read
+    // leaves the lists as they are. False when refused, cancelled or failed (told).
+    bool OpenList(const QString& path);
+    bool SaveList();
+    bool SaveListAs();
+    // The list file the rows came from or went to last ("" for none).
+    const QString& ListPath() const { return m_listPath; }
+    // Whether the lists or the working folder changed since they were opened or saved.
+    bool IsModified() const;
+    QUndoStack& UndoStack() const { return *m_undo; }
+
     // The flagged-rows question's buttons (the texts are in window_texts.h).
     static constexpr const char* kFlaggedGoOn = ::kFlaggedGoOn;
     static constexpr const char* kFlaggedBack = ::kFlaggedBack;
@@ -110,6 +129,14 @@ public:
     static constexpr const char* kSettingsOrganization = "Reelcrate";
     static constexpr const char* kSettingsApplication = "Reelcrate";
     static constexpr const char* kWorkDirKey = "workDir";
+    static constexpr const char* kRecentListsKey = "recentLists";
+    static constexpr int kRecentLists = 6;
+    // 删除所有 asks first beyond this many rows.
+    static constexpr int kDeleteAllQuietRows = 5;
+    // The pack button ignores presses this long after it turned into 取消; a build that
+    // has run longer than the second figure asks before it is cancelled.
+    static constexpr int kCancelGuardMs = 800;
+    static constexpr int kCancelAskAfterMs = 3000;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,6 +147,8 @@ private:
         std::unique_ptr<CMediaListModel> model;
         CMediaListView* view = nullptr;
         CMediaList* list = nullptr;
+        QLabel* totals = nullptr;
+        bool videos = true;
     };
     struct PanelButton {
         const char* text;
@@ -138,6 +167,24 @@ private:
     void Tell(const std::vector<std::string>& texts);
     std::vector<std::string> ChooseFiles(const char* filter);
     void AddDropped(const QStringList& paths, bool videos);
+    // Runs change on the panel's list and, when the rows changed, makes it one step
+    // that Ctrl+Z takes back.
+    void Edit(Panel& panel, const QString& text, const std::function<void()>& change);
+    void MoveRows(Panel& panel, int delta);
+    void DragRows(Panel& panel, const std::vector<int>& rows, int to);
+    void DeleteAll(Panel& panel, void (CPackagerWindow::*handler)());
+    void Undo();
+    void Redo();
+    // True when the lists may go: saved, not wanted, or unchanged.
+    bool MaybeSave();
+    bool WriteList(const QString& path);
+    QString ChooseList(bool save);
+    void AddRecent(const QString& path);
+    void FillRecentMenu();
+    void UpdateTitle();
+    void UpdateTotals(Panel& panel);
+    // Whether the working folder can take the build; tells why not.
+    bool RoomForPack();
     void PresentMessage(const QString& text);
     void RunBox(QMessageBox& box);
     void ApplyProgress(int pos);
@@ -154,6 +201,8 @@ private:
     // The pack handler: a snapshot of the lists to the runner.
     void OnPack();
     void RequestCancel();
+    // The operator's confirmation for cancelling a build that has run a while.
+    bool ConfirmCancel();
     void SetRunning(bool running);
     void OnJobFinished(const JobResult& result);
     void PresentOutcome(const Outcome& outcome);
@@ -182,6 +231,15 @@ private:
     CElidedLabel* m_status = nullptr;
     CElidedLabel* m_workDirLabel = nullptr;
     QString m_lastDir;  // folder of the last files chosen, where the next dialog opens
+    QUndoStack* m_undo = nullptr;
+    QString m_listPath;
+    bool m_dirty = false;  // changed beyond the undo steps (the working folder)
+    ListChooser m_listChooser;
+    QMenu* m_recentMenu = nullptr;
+    std::vector<QAction*> m_editActions;  // undo, redo, open: off while a build runs
+    QSplitter* m_splitter = nullptr;
+    QElapsedTimer m_packTurned;  // since 打包 became 取消
+    CTimeLeft m_timeLeft;        // the figure of the build under way
     FileChooser m_chooser;
     FolderChooser m_folderChooser;
     BundleChooser m_bundleChooser;

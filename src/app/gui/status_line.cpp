@@ -1,8 +1,10 @@
 #include "status_line.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "window_texts.h"
 
-#include <cmath>
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +17,23 @@ QString TimeLeftText(double seconds) {
     return QString::fromUtf8(kHoursLeftFormat).arg(s / 3600).arg(s / 60 % 60);
 }
 
-QString StatusText(const JobProgress& progress, double elapsedSeconds) {
+double CTimeLeft::Update(double estimate, double elapsedSeconds) {
+    if (!m_started) {
+        m_started = true;
+        m_shown = estimate;
+        m_at = elapsedSeconds;
+        return m_shown;
+    }
+    const double step = std::max(0.0, elapsedSeconds - m_at);
+    const double countdown = std::max(0.0, m_shown - step);
+    // Down in a few reports; up by a small share per second of work.
+    const double weight = estimate < countdown ? 0.3 : std::min(1.0, 0.1 * step);
+    m_shown = countdown + weight * (estimate - countdown);
+    m_at = elapsedSeconds;
+    return m_shown;
+}
+
+QString StatusText(const JobProgress& progress, double elapsedSeconds, CTimeLeft* timeLeft) {
     QString head = QString::fromStdString(progress.step);
     if (!progress.file.empty()) {
         const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(progress.file))).fileName();
@@ -27,7 +45,9 @@ QString StatusText(const JobProgress& progress, double elapsedSeconds) {
     // The average rate so far; too early a guess only makes the line jump.
     if (elapsedSeconds >= 1.0 && progress.done > 0 && progress.total > progress.done) {
         const double rate = static_cast<double>(progress.done) / elapsedSeconds;
-        parts << TimeLeftText(static_cast<double>(progress.total - progress.done) / rate);
+        double left = static_cast<double>(progress.total - progress.done) / rate;
+        if (timeLeft != nullptr) left = timeLeft->Update(left, elapsedSeconds);
+        parts << TimeLeftText(left);
     }
     return parts.join(QStringLiteral("  ·  "));
 }

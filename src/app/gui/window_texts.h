@@ -16,18 +16,18 @@ inline constexpr const char* kAddPictureText = "添加图片(&P)";
 inline constexpr const char* kDeletePictureText = "删除图片(&R)";
 inline constexpr const char* kDeleteAllPicturesText = "删除所有图片(&E)";
 inline constexpr const char* kAboutEntry = "关于 Reelcrate(&A)...";
-inline constexpr const char* kPackText = "打包";
+inline constexpr const char* kPackText = "打包(&B)";
 inline constexpr const char* kCancelText = "取消";
 inline constexpr const char* kCancellingText = "正在取消……";
 inline constexpr const char* kCancelPackTip = "停止正在进行的打包";
 inline constexpr const char* kCancelWaitTip = "不再等待媒体检查，不打包";
-inline constexpr const char* kVerifyText = "校验媒体包…";
+inline constexpr const char* kVerifyText = "校验媒体包…(&K)";
 inline constexpr const char* kVerifyTip = "按设备读取的方式检查一个媒体包";
 inline constexpr const char* kStopVerifyText = "停止校验";
 inline constexpr const char* kOkText = "确定";
 
 // The working folder.
-inline constexpr const char* kChangeWorkDirText = "更改…";
+inline constexpr const char* kChangeWorkDirText = "更改…(&W)";
 inline constexpr const char* kChangeWorkDirTip = "选择 TavroUpdate.zip 写入的工作目录";
 inline constexpr const char* kChooseWorkDirTitle = "选择工作目录";
 inline constexpr const char* kWorkDirLead = "工作目录：";
@@ -42,6 +42,8 @@ inline constexpr const char* kNotListedTypesFormat = "以下文件不是所列�
 inline constexpr const char* kProbesLeftFormat = "正在检查媒体文件，还有 %1 个……";
 inline constexpr const char* kFlaggedQuestion = "以下 %1 个文件可能无法在设备上正常播放：";
 inline constexpr const char* kFlaggedReasonLead = "：";
+// The operator's file, then the generated name.
+inline constexpr const char* kFlaggedFileFormat = "%1（%2）";
 inline constexpr const char* kFlaggedReasonSeparator = "，";
 inline constexpr const char* kFlaggedMoreFormat = "…等 %1 个";
 inline constexpr const char* kFlaggedAsk = "\n\n仍要打包吗？";
@@ -86,3 +88,53 @@ inline constexpr const char* kProbingText = "检查中…";
 // The About box.
 inline constexpr const char* kAboutTitle = "关于 Reelcrate";
 inline constexpr const char* kAboutSecondLine = "为 Tavro 播放设备打包视频和图片";
+
+// Moving rows, undo.
+inline constexpr const char* kMoveUpText = "上移";
+inline constexpr const char* kMoveDownText = "下移";
+inline constexpr const char* kMoveUpTip = "Alt+↑";
+inline constexpr const char* kMoveDownTip = "Alt+↓";
+inline constexpr const char* kDeleteRowsText = "删除";
+inline constexpr const char* kAddStep = "添加";
+inline constexpr const char* kDeleteStep = "删除";
+inline constexpr const char* kDeleteAllStep = "删除所有";
+inline constexpr const char* kMoveStep = "移动";
+inline constexpr const char* kDeleteAllQuestion = "要删除列表中的全部 %1 行吗？（可用 Ctrl+Z 撤销）";
+inline constexpr const char* kDeleteText = "删除";
+inline constexpr const char* kBackText = "取消";
+
+// List files.
+inline constexpr const char* kOpenListText = "打开列表…";
+inline constexpr const char* kSaveListText = "保存列表…";
+inline constexpr const char* kSaveListAsText = "另存为…";
+inline constexpr const char* kRecentListsText = "最近的列表";
+inline constexpr const char* kNoRecentLists = "（无）";
+inline constexpr const char* kOpenListTitle = "打开列表";
+inline constexpr const char* kSaveListTitle = "保存列表";
+inline constexpr const char* kUntitled = "未命名列表";
+inline constexpr const char* kListFilter = "Reelcrate 列表 (*.rclist);;所有文件 (*)";
+inline constexpr const char* kUnsavedQuestion = "列表“%1”有未保存的更改。要保存吗？";
+inline constexpr const char* kSaveText = "保存";
+inline constexpr const char* kDiscardText = "不保存";
+inline constexpr const char* kTitleFormat = "%1%2 — %3";  // changed mark, list name, window title
+inline constexpr const char* kListWorkDirGoneFormat = "列表中的工作目录不可用：%1，现在使用 %2";
+
+// The working folder's room and changes.
+inline constexpr const char* kRememberedWorkDirGoneFormat = "上次的工作目录已不存在：%1，现在使用 %2";
+inline constexpr const char* kWorkDirNotWritableFormat = "无法写入该文件夹，工作目录未更改：%1\n%2";
+
+// Cancelling a build on purpose; the bundle's folder without a file manager.
+inline constexpr const char* kCancelQuestion = "打包已进行 %1 秒。要取消打包吗？";
+inline constexpr const char* kCancelPackText = "取消打包";
+inline constexpr const char* kNoFileManagerFormat = "无法打开文件管理器。媒体包在：\n%1";
+inline constexpr const char* kCopyPathText = "复制路径";
+
+// The closing line of a bundle check.
+inline constexpr const char* kCheckUnreadableFormat = "%1：无法读取：%2";
+inline constexpr const char* kCheckCancelledFormat = "%1：校验已取消";
+inline constexpr const char* kCheckFaultsFormat = "%1：%2 处错误";
+inline constexpr const char* kCheckFirstShownFormat = "（只列出前 %1 处）";
+inline constexpr const char* kCheckGoodFormat = "%1：正常（%2 个升级包，%3 个媒体文件，全部检查通过）";
+
+// A probe that ran out of time.
+inline constexpr const char* kNotCheckedText = "未检查";

@@ -106,6 +106,88 @@ void CMediaList::DeleteAllItems() {
     Notify(Change::Reset, -1);
 }
 
+std::vector<CMediaList::Item> CMediaList::GetItems() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<Item> items;
+    items.reserve(m_rows.size());
+    for (const Row& row : m_rows) items.push_back({row.text[0], row.text[1]});
+    return items;
+}
+
+std::vector<int> CMediaList::GetSelectedItems() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<int> selected;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].selected) selected.push_back(static_cast<int>(i));
+    return selected;
+}
+
+void CMediaList::SetItems(std::vector<Item> items, const std::vector<int>& selected) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_rows.clear();
+        m_rows.reserve(items.size());
+        for (Item& item : items) {
+            Row row;
+            row.text[0] = std::move(item.name);
+            row.text[1] = std::move(item.source);
+            m_rows.push_back(std::move(row));
+        }
+        for (int row : selected)
+            if (row >= 0 && row < static_cast<int>(m_rows.size())) m_rows[row].selected = true;
+    }
+    Notify(Change::Reset, -1);
+}
+
+bool CMediaList::MoveItems(std::vector<int> rows, int to) {
+    bool changed;
+    {
+        std::lock_guard lock(m_mutex);
+        const int count = static_cast<int>(m_rows.size());
+        std::erase_if(rows, [count](int row) { return row < 0 || row >= count; });
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        if (rows.empty()) return false;
+        std::vector<Row> moved, rest;
+        std::size_t next = 0;
+        for (int i = 0; i < count; ++i) {
+            Row& row = m_rows[static_cast<std::size_t>(i)];
+            const bool taken = next < rows.size() && rows[next] == i;
+            if (taken) ++next;
+            row.selected = taken;
+            (taken ? moved : rest).push_back(std::move(row));
+        }
+        to = std::clamp(to, 0, static_cast<int>(rest.size()));
+        // A block put back where it was has not moved (its selection may have changed).
+        changed = to != rows.front() || rows.back() - rows.front() + 1 != static_cast<int>(rows.size());
+        rest.insert(rest.begin() + to, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+        m_rows = std::move(rest);
+    }
+    Notify(Change::Reset, -1);
+    return changed;
+}
+
+bool CMediaList::ShiftSelected(int delta) {
+    if (delta != -1 && delta != 1) return false;
+    bool moved = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const int count = static_cast<int>(m_rows.size());
+        // Walk from the end the rows move towards, so a block moves as one.
+        for (int k = 0; k < count; ++k) {
+            const int i = delta < 0 ? k : count - 1 - k;
+            const int j = i + delta;
+            if (j < 0 || j >= count) continue;
+            if (m_rows[i].selected && !m_rows[j].selected) {
+                std::swap(m_rows[i], m_rows[j]);
+                moved = true;
+            }
+        }
+    }
+    if (moved) Notify(Change::Reset, -1);
+    return moved;
+}
+
 void CMediaList::SetObserver(Observer observer) {
     std::lock_guard lock(m_mutex);
     m_observer = std::move(observer);

@@ -36,6 +36,26 @@ public:
     // (indices of the list before the move); false when out of range.
     bool MoveItems(int from, int count, int to);
 
+    // A row's two texts, for saving the list or taking it back (undo).
+    struct Item {
+        std::string name;
+        std::string source;
+        bool operator==(const Item&) const = default;
+    };
+    std::vector<Item> GetItems() const;
+    // Rows of the list top to bottom that are selected.
+    std::vector<int> GetSelectedItems() const;
+    // Replaces every row; the rows listed in selected (indexes into items) are selected.
+    void SetItems(std::vector<Item> items, const std::vector<int>& selected = {});
+    // Takes the rows (any order; rows out of range are ignored) out and puts them back
+    // as one block in their order, its first row at index to of the list without them
+    // (clamped). They end up the selection. False when nothing changes place.
+    bool MoveItems(std::vector<int> rows, int to);
+    // Every selected row changes place with the unselected row above (delta -1) or
+    // below (delta +1); selected rows at the end they move to stay, and those behind
+    // close up. False when no row moves.
+    bool ShiftSelected(int delta);
+
     void SetObserver(Observer observer);
 
 private:

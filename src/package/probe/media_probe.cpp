@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "probe/frame_thumbnail.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -259,7 +261,8 @@ bool DecodeFirstFrame(AVFormatContext* format, AVCodecContext* codec, int stream
     return false;
 }
 
-void Probe(const std::string& path, const ProbeLimits& limits, MediaFindings& findings) {
+void Probe(const std::string& path, const ProbeLimits& limits, MediaFindings& findings, Thumbnail* thumbnail,
+           int side) {
     Deadline deadline{Clock::now() + limits.budget};
     // The source outlives the I/O context, which outlives the format context.
     Source source;
@@ -419,6 +422,7 @@ void Probe(const std::string& path, const ProbeLimits& limits, MediaFindings& fi
     }
     findings.rotation = RotationOf(stream, frame.get());
     if (findings.rotation == 90 || findings.rotation == 270) std::swap(findings.width, findings.height);
+    if (thumbnail) *thumbnail = ThumbnailOfFrame(frame.get(), findings.rotation, side);
 }
 
 }  // namespace
@@ -427,7 +431,18 @@ MediaFindings ProbeMedia(const std::string& path, MediaKind kind, const ProbeLim
     SilenceLibraries();
     MediaFindings findings;
     findings.kind = kind;
-    Probe(path, limits, findings);
+    Probe(path, limits, findings, nullptr, 0);
+    SetFlags(findings);
+    return findings;
+}
+
+MediaFindings ProbeMedia(const std::string& path, MediaKind kind, const ProbeLimits& limits, Thumbnail& thumbnail,
+                         int side) {
+    SilenceLibraries();
+    MediaFindings findings;
+    findings.kind = kind;
+    thumbnail = {};
+    Probe(path, limits, findings, &thumbnail, side);
     SetFlags(findings);
     return findings;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "probe/media_findings.h"
+#include "probe/thumbnail.h"
 
 // Bounds of one probe: it reads headers and the first frame, never the whole file.
 struct ProbeLimits {
@@ -22,3 +23,7 @@ struct ProbeLimits {
 // formats (PNG, BMP, JPEG, GIF, ICO, TIFF, WebP) are opened. Never throws; several
 // threads may probe at once.
 MediaFindings ProbeMedia(const std::string& path, MediaKind kind, const ProbeLimits& limits = {});
+// As above, and the first frame that the probe decodes as a thumbnail fitting side x
+// side pixels (empty when no frame decodes).
+MediaFindings ProbeMedia(const std::string& path, MediaKind kind, const ProbeLimits& limits, Thumbnail& thumbnail,
+                         int side = kThumbnailSide);

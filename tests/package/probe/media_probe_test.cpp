@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,73 @@ TEST(MediaFindingsText, DurationRoundsToSecondsAndShowsHoursPastOne) {
     EXPECT_EQ(DurationText(61.4), "01:01");
     EXPECT_EQ(DurationText(3723), "1:02:03");
     EXPECT_EQ(DurationText(-5), "00:00");
+}
+
+}  // namespace
+
+namespace {
+
+struct ThumbnailCase {
+    const char* file;
+    MediaKind kind;
+    int width, height;  // 0: no thumbnail
+};
+
+void PrintTo(const ThumbnailCase& c, std::ostream* out) { *out << c.file; }
+
+class ThumbnailTable : public ::testing::TestWithParam<ThumbnailCase> {};
+
+TEST_P(ThumbnailTable, FitsTheSquareAsDisplayed) {
+    const ThumbnailCase& c = GetParam();
+    Thumbnail thumbnail;
+    ProbeMedia(MediaFolder::Path(c.file), c.kind, kPatient, thumbnail);
+    EXPECT_EQ(thumbnail.width, c.width);
+    EXPECT_EQ(thumbnail.height, c.height);
+    ASSERT_EQ(thumbnail.rgba.size(), static_cast<std::size_t>(c.width) * c.height * 4);
+    for (std::size_t i = 3; i < thumbnail.rgba.size(); i += 4) ASSERT_EQ(thumbnail.rgba[i], 255) << "opaque";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, ThumbnailTable,
+    ::testing::Values(ThumbnailCase{"portrait.mp4", V, 72, 128}, ThumbnailCase{"wide.mp4", V, 128, 72},
+                      ThumbnailCase{"rotated.mp4", V, 72, 128}, ThumbnailCase{"portrait.png", P, 72, 128},
+                      ThumbnailCase{"landscape.bmp", P, 128, 96}, ThumbnailCase{"portrait.jpg", P, 72, 128},
+                      ThumbnailCase{"truncated.mp4", V, 0, 0}, ThumbnailCase{"random.png", P, 0, 0},
+                      ThumbnailCase{"missing.mp4", V, 0, 0}));
+
+// The rotated clip is the wide one with a display matrix (a quarter turn
+// anticlockwise, as ffmpeg shows it): its thumbnail is the wide one's turned so, pixel
+// for pixel.
+TEST(Thumbnail, RotationTurnsThePixels) {
+    Thumbnail wide, rotated;
+    ProbeMedia(MediaFolder::Path("wide.mp4"), V, kPatient, wide);
+    ProbeMedia(MediaFolder::Path("rotated.mp4"), V, kPatient, rotated);
+    ASSERT_EQ(rotated.width, wide.height);
+    ASSERT_EQ(rotated.height, wide.width);
+    for (int y = 0; y < wide.height; ++y)
+        for (int x = 0; x < wide.width; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(rotated.rgba[((static_cast<std::size_t>(wide.width - 1 - x) * rotated.width) + y) * 4 + c],
+                          wide.rgba[((static_cast<std::size_t>(y) * wide.width) + x) * 4 + c])
+                    << x << "," << y;
+}
+
+// The test source is not one colour: a thumbnail that kept only the first row, or
+// came out blank, would be.
+TEST(Thumbnail, HoldsThePicture) {
+    Thumbnail thumbnail;
+    ProbeMedia(MediaFolder::Path("portrait.png"), P, kPatient, thumbnail);
+    ASSERT_FALSE(thumbnail.Empty());
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 4 <= thumbnail.rgba.size(); i += 4)
+        colours.insert(thumbnail.rgba[i] << 16 | thumbnail.rgba[i + 1] << 8 | thumbnail.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 20u);
+    // The colour bars at the top and the circle in the middle: rows differ down the picture.
+    const auto row = [&](int y) {
+        return std::vector<std::uint8_t>(thumbnail.rgba.begin() + static_cast<std::ptrdiff_t>(y) * thumbnail.width * 4,
+                                         thumbnail.rgba.begin() + static_cast<std::ptrdiff_t>(y + 1) * thumbnail.width * 4);
+    };
+    EXPECT_NE(row(2), row(thumbnail.height / 2));
 }
 
 }  // namespace
