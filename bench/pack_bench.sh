@@ -4,10 +4,11 @@
 #
 #   bench/pack_bench.sh [RUNS] [CORPUS_MB]     (defaults: 3 runs, 256 MB)
 #
-# Also times `pack --verify` beside them. Then packs 5,000 pictures of 20 KB and one
-# picture of the same total bytes, alternating.
+# Also times `pack --verify` beside them, and `verify` alone on the bundle. Then packs
+# 5,000 pictures of 20 KB and one picture of the same total bytes, alternating.
 # Figures only, never a pass/fail. Targets: wall <= 0.15x the peer, peak RSS < 64 MiB,
-# bundle <= 1.01x the peer's, 5,000 small pictures <= 1.5x one file of their bytes.
+# bundle <= 1.01x the peer's, --verify <= 1.5x the pack, verify alone <= 0.5x the pack,
+# 5,000 small pictures <= 1.25x one file of their bytes.
 set -euo pipefail
 runs=${1:-3}
 size=${2:-256}
@@ -20,20 +21,24 @@ measure() {
   case $name in
     reelcrate) cmd=("$reelcrate" pack --quiet --workdir "$work" "${args[@]}") ;;
     verify) cmd=("$reelcrate" pack --quiet --verify --workdir "$work" "${args[@]}") ;;
+    check) cmd=("$reelcrate" verify --quiet "$scratch/checked/TavroUpdate.zip") ;;
     *) cmd=(bash "$shared/peer-pipeline.sh" "$work" "${args[@]}") ;;
   esac
   rm -rf "$work"; mkdir -p "$work"
   sync
   /usr/bin/time -f '%e %M' -o "$scratch/time.$name" "${cmd[@]}" >/dev/null 2>"$scratch/err.$name" ||
     { echo "$name failed:" >&2; cat "$scratch/err.$name" >&2; exit 1; }
-  echo "$(cat "$scratch/time.$name") $(stat -c %s "$work/TavroUpdate.zip")" >>"$scratch/results.$name"
+  echo "$(cat "$scratch/time.$name") $(stat -c %s "$work/TavroUpdate.zip" 2>/dev/null || echo 0)" >>"$scratch/results.$name"
   rm -rf "$work"
 }
 
 rm -f "$scratch"/results.*
+rm -rf "$scratch/checked"; mkdir -p "$scratch/checked"
+"$reelcrate" pack --quiet --workdir "$scratch/checked" "${args[@]}" >/dev/null 2>&1
 for ((i = 1; i <= runs; i++)); do
   measure reelcrate
   measure verify
+  measure check
   measure peer
 done
 
@@ -47,7 +52,10 @@ echo "reelcrate wall:      $(cut -d' ' -f1 "$scratch/results.reelcrate" | tr '\n
 echo "pack --verify wall:  $(cut -d' ' -f1 "$scratch/results.verify" | tr '\n' ' ')-> median ${v_wall} s"
 echo "peer wall:           $(cut -d' ' -f1 "$scratch/results.peer" | tr '\n' ' ')-> median ${p_wall} s"
 awk -v r="$r_wall" -v p="$p_wall" 'BEGIN {printf "ratio:               %.3fx the peer (target <= 0.15x)\n", r / p}'
-awk -v v="$v_wall" -v r="$r_wall" 'BEGIN {printf "--verify adds:       %.0f%% to the pack (%.2f s)\n", (v / r - 1) * 100, v - r}'
+awk -v v="$v_wall" -v r="$r_wall" 'BEGIN {printf "--verify adds:       %.0f%% to the pack (%.2f s): %.2fx the pack (target <= 1.5x)\n", (v / r - 1) * 100, v - r, v / r}'
+c_wall=$(cut -d' ' -f1 "$scratch/results.check" | median)
+echo "verify alone wall:   $(cut -d' ' -f1 "$scratch/results.check" | tr '\n' ' ')-> median ${c_wall} s"
+awk -v c="$c_wall" -v r="$r_wall" 'BEGIN {printf "verify alone:        %.2fx the pack (target <= 0.5x)\n", c / r}'
 awk -v k="$r_rss" 'BEGIN {printf "reelcrate peak RSS:  %.1f MiB (target < 64 MiB)\n", k / 1024}'
 r_size=$(cut -d' ' -f3 "$scratch/results.reelcrate" | median)
 p_size=$(cut -d' ' -f3 "$scratch/results.peer" | median)
@@ -86,4 +94,4 @@ s_wall=$(median <"$scratch/small.small")
 o_wall=$(median <"$scratch/small.one")
 echo "5,000 x 20 KB:       $(tr '\n' ' ' <"$scratch/small.small")-> median ${s_wall} s"
 echo "one 100 MB file:     $(tr '\n' ' ' <"$scratch/small.one")-> median ${o_wall} s"
-awk -v s="$s_wall" -v o="$o_wall" 'BEGIN {printf "small files cost:    %.2fx one file of their bytes (target <= 1.5x)\n", s / o}'
+awk -v s="$s_wall" -v o="$o_wall" 'BEGIN {printf "small files cost:    %.2fx one file of their bytes (target <= 1.25x)\n", s / o}'

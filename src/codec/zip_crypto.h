@@ -19,6 +19,11 @@ public:
     static void EncryptEach(CZipCrypto* const* ciphers, unsigned char* const* out, std::size_t count,
                             const unsigned char* plain, std::size_t length);
     void Decrypt(unsigned char* data, std::size_t length);
+    // Decrypts several streams of the same length at once, each in place under its own
+    // cipher; three run interleaved (a stream's bytes depend on each other, the
+    // streams do not).
+    static void DecryptEach(CZipCrypto* const* ciphers, unsigned char* const* data, std::size_t count,
+                            std::size_t length);
 
     // The 12-byte encryption header for an entry whose CRC-32 is crc: ten random
     // bytes from the system's random source, then crc >> 16 and crc >> 24.

@@ -6,6 +6,7 @@
  *   RC_FAULT_COUNTS=FILE   at exit, writes "kind count" lines to FILE
  *   RC_FAULT_KIND=KIND     with RC_FAULT_AT=N: the Nth call of KIND fails, once
  *   RC_FAULT_LOG=FILE      when the fault fires, "kind n path" is written to FILE
+ *   RC_FAULT_ERRNO=N       the fault fails with errno N instead of its kind's usual one
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -33,6 +34,7 @@ static int g_faultKind = -1;
 static unsigned long g_faultAt;
 static char g_root[4096];
 static size_t g_rootLength;
+static int g_errno;
 
 static void* Real(const char* name) {
     void* f = dlsym(RTLD_NEXT, name);
@@ -46,6 +48,8 @@ __attribute__((constructor)) static void Setup(void) {
         strcpy(g_root, root);
         g_rootLength = strlen(g_root);
     }
+    const char* number = getenv("RC_FAULT_ERRNO");
+    if (number) g_errno = atoi(number);
     const char* kind = getenv("RC_FAULT_KIND");
     const char* at = getenv("RC_FAULT_AT");
     for (int k = 0; kind && at && k < KINDS; ++k)
@@ -96,7 +100,7 @@ static int Fault(int kind, const char* what) {
     const unsigned long n = __atomic_add_fetch(&g_counts[kind], 1, __ATOMIC_SEQ_CST);
     if (kind != g_faultKind || n != g_faultAt) return 0;
     Log(kind, n, what);
-    errno = kErrors[kind];
+    errno = g_errno ? g_errno : kErrors[kind];
     return 1;
 }
 

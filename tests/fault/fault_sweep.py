@@ -14,6 +14,7 @@ with the Nth call of that kind failing. Each run must end one of two ways:
 """
 import argparse
 import concurrent.futures
+import errno
 import io
 import os
 import random
@@ -44,7 +45,7 @@ class Sweep:
                 f.write(rnd.randbytes(size) if name != "still.bmp" else b"BM" + bytes(size))
             self.media.append(path)
 
-    def run(self, tag, kind=None, at=None):
+    def run(self, tag, kind=None, at=None, errno_=None):
         work = os.path.join(self.root, f"work-{tag}")
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
@@ -59,6 +60,8 @@ class Sweep:
         env["RC_FAULT_LOG"] = log
         if kind:
             env["RC_FAULT_KIND"], env["RC_FAULT_AT"] = kind, str(at)
+        if errno_:
+            env["RC_FAULT_ERRNO"] = str(errno_)
         result = subprocess.run([self.reelcrate, "pack", "--quiet", "--workdir", work, *self.media],
                                 capture_output=True, env=env, timeout=120)
         fired = None
@@ -131,6 +134,24 @@ class Sweep:
         return problems
 
 
+def lock_problems(sweep):
+    """The working folder's lock: never skipped in silence."""
+    bad = []
+    # A lock that fails for a reason of its own refuses the build, with the reason.
+    work, result, fired, _ = sweep.run("flock-eio", "flock", 1, errno.EIO)
+    err = result.stderr.decode()
+    if result.returncode != 1 or "无法锁定工作目录" not in err or "Input/output error" not in err:
+        bad.append(f"flock EIO ({fired}): exit {result.returncode}, not refused with its reason: {err.strip()!r}")
+    bad += [f"flock EIO: {p}" for p in sweep.check(work, result, "flock", fired)]
+    # A file system without locks: built, with a warning that says so.
+    work, result, fired, _ = sweep.run("flock-enolck", "flock", 1, errno.ENOLCK)
+    err = result.stderr.decode()
+    if result.returncode != 0 or not any(l.startswith("警告：") and "不支持文件锁" in l for l in err.splitlines()):
+        bad.append(f"flock ENOLCK ({fired}): exit {result.returncode}, no warning: {err.strip()!r}")
+    bad += [f"flock ENOLCK: {p}" for p in sweep.check(work, result, "flock", fired)]
+    return bad
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("reelcrate")
@@ -172,6 +193,7 @@ def main():
                     found = ["the fault was never injected"] + found
                 if found:
                     bad.append(f"{kind} #{n} ({fired or 'not reached'}): " + "; ".join(found))
+        bad += lock_problems(sweep)
         for line in bad:
             print(line)
         print(f"{len(points)} failure points: {failed} builds failed soundly, {built} built whole "

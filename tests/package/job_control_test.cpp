@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -187,6 +188,61 @@ TEST_F(JobControl, NextJobRemovesTheFoldersOfDeadJobsOnly) {
     Texts expected = {"TavroUpdate.zip", longer.filename(), file.filename(), open.filename(), link.filename()};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Listing(), expected);
+}
+
+// A folder that cannot be locked for a reason other than "no locks here" is never
+// built in unguarded: the build is refused with the system's reason, and nothing is
+// made there.
+struct UnlockableFolder {
+    const char* name;
+    mode_t mode;       // 0: the folder is not there at all
+    const char* reason;
+};
+
+class LockRefusal : public JobControl, public ::testing::WithParamInterface<UnlockableFolder> {};
+
+TEST_P(LockRefusal, RefusesWithTheReason) {
+    const UnlockableFolder& folder = GetParam();
+    if (folder.mode == 0) {
+        fs::remove_all(work);
+    } else {
+        if (::geteuid() == 0) GTEST_SKIP() << "the folder's mode does not stop root";
+        ::chmod(work.c_str(), folder.mode);
+    }
+    CPackJob job(snapshot, nullptr);
+    const JobResult result = job.Run();
+    if (folder.mode != 0) ::chmod(work.c_str(), 0700);
+    EXPECT_EQ(result.outcome, JobOutcome::Failed);
+    const std::string refusal = "无法锁定工作目录，未开始打包：" + work.string() + ": " + folder.reason;
+    EXPECT_EQ(PackOutcomeTexts(result), (Texts{refusal, "生成媒体包失败!"}));
+    if (folder.mode != 0) {
+        EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LockRefusal,
+                         ::testing::Values(UnlockableFolder{"Missing", 0, "No such file or directory"},
+                                           UnlockableFolder{"WriteOnly", 0300, "Permission denied"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The working folder renamed away while the job runs: the job fails, and its own
+// folder goes from where the working folder went.
+TEST_F(JobControl, JobFolderIsRemovedFromAWorkingFolderRenamedAway) {
+    StepGate gate(kStepPackages);
+    CPackJob job(snapshot, [&](const JobProgress& p) { gate.OnProgress(p); });
+    JobResult result;
+    std::thread runner([&] { result = job.Run(); });
+    gate.WaitUntilHeld();
+    const fs::path moved = scratch.Path("moved");
+    fs::rename(work, moved);
+    gate.Open();
+    runner.join();
+    EXPECT_EQ(result.outcome, JobOutcome::Failed);
+    EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+    Texts left;
+    for (const auto& e : fs::directory_iterator(moved)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, Texts{"TavroUpdate.zip"});
+    EXPECT_EQ(ReadAll(moved / "TavroUpdate.zip"), "earlier");
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include <algorithm>
 #include <atomic>
@@ -70,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"PicturesOnly", [](kit::Bundle& b) { b.videos.clear(); }},
                       GoodCase{"EmptyMediaFile", [](kit::Bundle& b) { b.videos[1].second.clear(); }},
                       GoodCase{"Zip64Fields", [](kit::Bundle& b) { b.zip64 = true; }},
-                      GoodCase{"StoredBundleEntries", [](kit::Bundle& b) { b.storeBundle = true; }}),
+                      GoodCase{"StoredBundleEntries", [](kit::Bundle& b) { b.storeBundle = true; }},
+                      // Beyond one piece of reading: decrypted in step in all three packages.
+                      GoodCase{"LargeMediaFile", [](kit::Bundle& b) { b.videos[0].second = Bytes(700000, 5); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One planted fault per check: the check must find it and name it in a fault line.
@@ -162,6 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
                          };
                      },
                      nullptr, "dqk1800s2.0a: dqk1800s2.0aupdate1.0.0.zip/TavroPicture0.png: CRC: expected", 1},
+        PlantedFault{"FlippedCipherByteInALargeEntry",
+                     [](kit::Bundle& b) {
+                         b.videos[0].second = Bytes(700000, 5);
+                         b.editPackageBytes = [](const std::string& model, std::string& bytes,
+                                                 const std::map<std::string, kit::Placement>& at) {
+                             if (model == "dqk1800s2.0b") bytes[at.at("TavroVideo0.mp4").dataOffset + 500000] ^= 0x01;
+                         };
+                     },
+                     nullptr, "dqk1800s2.0b: dqk1800s2.0bupdate1.0.0.zip/TavroVideo0.mp4: data: expected decrypts and inflates whole", 1},
         PlantedFault{"EntryTheManifestDoesNotList",
                      [](kit::Bundle& b) {
                          b.editPackage = [](const std::string& model, std::vector<kit::Entry>& entries) {
@@ -295,39 +305,145 @@ TEST_F(VerifyTest, HostileDocumentsAreRefusedWithoutExhaustingStackOrMemory) {
     for (const char* line : {"dqk1800s2.0bupdate1.0.0.zip/Package.xml: XML: expected a well-formed document, found not "
                              "well formed: more than",
                              "dqk1800s2.0aupdate1.0.0.zip/Policy2.xml: XML: expected a well-formed document, found not "
-                             "well formed: a tag that does not end"})
+                             "well formed: not well-formed (invalid token) at line 1"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
-TEST(XmlParseTest, RefusesDeepNestingUnquotedValuesAndNulBytes) {
-    struct Case {
-        std::string text;
-        const char* problem;
-    };
-    std::string deep;
-    for (int i = 0; i < 100000; ++i) deep += "<a>";
-    const Case cases[] = {
-        {deep, "nested more than 32 deep"},
-        {"<a b=x\"><c><d/></c></a>", "an attribute value without quotes"},
-        {std::string("<a>\0</a>", 8), "a NUL byte"},
-        {"<a><!-- open", "markup that does not end"},
-        {"<a" + [] {
-             std::string many;
-             for (int i = 0; i < 100000; ++i) many += " a" + std::to_string(i) + "=\"1\"";
-             return many;
-         }() + "/>",
-         "more than 64 attributes"},
-    };
-    for (const auto& c : cases) {
-        TiXmlDocument doc;
-        std::string problem;
-        EXPECT_FALSE(ParseXmlGuarded(c.text, 1000000, doc, problem)) << c.text.substr(0, 20);
-        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
-    }
-    TiXmlDocument doc;
+std::string Repeat(const std::string& part, std::size_t times) {
+    std::string out;
+    out.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+std::string ManyAttributes(std::size_t count) {
+    std::string many;
+    for (std::size_t i = 0; i < count; ++i) many += " a" + std::to_string(i) + "=\"1\"";
+    return many;
+}
+
+struct XmlRefusal {
+    const char* name;
+    std::string text;
+    const char* problem;
+};
+
+class XmlRefusalTest : public ::testing::TestWithParam<XmlRefusal> {};
+
+// Hostile and broken text is refused with its reason, without recursion (the deep
+// cases would overflow the stack of a recursive parser) and without building more
+// than the limits allow.
+TEST_P(XmlRefusalTest, IsRefusedWithItsReason) {
+    XmlTree tree;
     std::string problem;
-    EXPECT_TRUE(ParseXmlGuarded("<?xml version=\"1.0\" ?>\n<a x=\"1>2\" y = '3'><b/><!-- c --></a>\n", 3, doc, problem))
-        << problem;
+    EXPECT_FALSE(ParseXmlGuarded(GetParam().text, LimitsForRecords(1000), tree, problem));
+    EXPECT_NE(problem.find(GetParam().problem), std::string::npos) << problem;
+    EXPECT_EQ(problem.rfind("not well formed: ", 0), 0u) << problem;
+    EXPECT_TRUE(tree.elements.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlRefusalTest,
+    ::testing::Values(
+        XmlRefusal{"DeepNesting", Repeat("<a>", 100000), "nested more than 32 deep"},
+        // A processing instruction ends at its first "?>"; what follows is markup.
+        XmlRefusal{"DeepNestingAfterProcessingInstruction", "<?x ?>" + Repeat("<a>", 50000), "nested more than 32 deep"},
+        XmlRefusal{"DeepNestingAfterBrokenInstruction", "<?x >" + Repeat("<a>", 50000), ""},
+        XmlRefusal{"ManyElements", "<r>" + Repeat("<a/>", 1000000) + "</r>", "more than 1008 elements"},
+        XmlRefusal{"ManyAttributesInOneElement", "<a" + ManyAttributes(160000) + "/>", "more than 64 attributes"},
+        XmlRefusal{"ManyAttributesInAll", "<r>" + Repeat("<a" + ManyAttributes(60) + "/>", 500) + "</r>",
+                   "more than 8064 attributes"},
+        XmlRefusal{"UnquotedValue", "<a b=x\"><c><d/></c></a>", ""},
+        XmlRefusal{"NulByte", std::string("<a>\0</a>", 8), "a NUL byte at line 1"},
+        XmlRefusal{"OpenComment", "<a><!-- open", "at line 1"},
+        XmlRefusal{"DocumentType",
+                   "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY x \"xx\"><!ENTITY y \"&x;&x;\">]>\n<a>&y;</a>",
+                   "at line 2"},
+        XmlRefusal{"DeclarationNotFirst", "<a/>\n<?xml version=\"1.0\"?>", "at line 2"},
+        XmlRefusal{"TooLong", "<a>" + std::string(5u << 20, ' ') + "</a>", "more than 4194304 bytes"},
+        XmlRefusal{"Unclosed", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<a>\n<b>\n</a>", "at line 4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlParseTest, KeepsBytesDeclarationAndTopLevelRecords) {
+    const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                             "<File Name=\"\xE8\xA7\x86 \xFF\x80\" Src=\"a&amp;b&#xE9;&#x4E2D;\" />\n"
+                             "<!-- c --><?pi x?><File x=\"1>2\" y = '3'><b/></File>\n";
+    XmlTree tree;
+    std::string problem;
+    ASSERT_TRUE(ParseXmlGuarded(text, LimitsForRecords(1), tree, problem)) << problem;
+    ASSERT_TRUE(tree.declaration);
+    EXPECT_EQ(tree.declaration->version, "1.0");
+    EXPECT_EQ(tree.declaration->encoding, "utf-8");
+    ASSERT_EQ(tree.top.size(), 2u);
+    const XmlElement& first = tree.elements[tree.top[0]];
+    // Bytes come back as they were, invalid UTF-8 too.
+    EXPECT_EQ(*first.Attribute("Name"), "\xE8\xA7\x86 \xFF\x80");
+    EXPECT_EQ(*first.Attribute("Src"), "a&b\xE9\xE4\xB8\xAD");
+    EXPECT_EQ(first.Attribute("Dest"), nullptr);
+    const XmlElement& second = tree.elements[tree.top[1]];
+    EXPECT_EQ(*second.Attribute("x"), "1>2");
+    EXPECT_EQ(*second.Attribute("y"), "3");
+    EXPECT_EQ(tree.Children(tree.top[1]).size(), 1u);
+    EXPECT_NE(tree.FirstChild(tree.top[1], "b"), kNoXmlNode);
+    // One element more than the limit allows (1 record + 8) is refused.
+    EXPECT_FALSE(ParseXmlGuarded(Repeat("<a/>", 10), LimitsForRecords(1), tree, problem));
+    EXPECT_TRUE(ParseXmlGuarded(Repeat("<a/>", 9), LimitsForRecords(1), tree, problem)) << problem;
+}
+
+// Bundles built to hurt the checker (stack, memory, time): each ends in a fault line
+// that names the document, never in a signal or a long wait.
+struct HostileDocument {
+    const char* name;
+    bool manifest;     // else the first package's video policy document
+    std::string text;  // after the declaration
+};
+
+class HostileBundleTest : public VerifyTest, public ::testing::WithParamInterface<HostileDocument> {};
+
+TEST_P(HostileBundleTest, EndsInAFaultLine) {
+    const HostileDocument& hostile = GetParam();
+    const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n" + hostile.text;
+    kit::Bundle bundle = TwoListBundle();
+    if (hostile.manifest)
+        bundle.editManifest = [&](const std::string& model, std::string& manifest) {
+            if (model == "dqk1800s2.0b") manifest = text;
+        };
+    else
+        bundle.editEntries = [&](const std::string& model, std::vector<kit::Entry>& entries) {
+            if (model == "dqk1800s2.0a") entries[0].data = text;
+        };
+    const VerifyReport report = Check(bundle.Build());
+    ASSERT_EQ(report.status, VerifyStatus::Faults);
+    const std::string line = hostile.manifest ? "dqk1800s2.0b: dqk1800s2.0bupdate1.0.0.zip/Package.xml: XML: expected "
+                                                "a well-formed document, found not well formed: "
+                                              : "dqk1800s2.0a: dqk1800s2.0aupdate1.0.0.zip/Policy2.xml: XML: expected "
+                                                "a well-formed document, found not well formed: ";
+    EXPECT_NE(AllLines(report).find(line), std::string::npos) << AllLines(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileBundleTest,
+    ::testing::Values(
+        // A recursive parser ran out of stack on these.
+        HostileDocument{"ManifestNestedBehindInstruction", true, "<?x >" + Repeat("<a>", 50000)},
+        HostileDocument{"PolicyNestedBehindInstruction", false, "<?x >" + Repeat("<a>", 50000)},
+        // These took a gigabyte, and minutes.
+        HostileDocument{"ManifestMillionElements", true, "<?x >" + Repeat("<a/>", 1000000)},
+        HostileDocument{"PolicyAttributesInOneElement", false, "<?x ><a" + ManyAttributes(160000) + "/>"},
+        HostileDocument{"ManifestEntityExpansion", true,
+                        "<!DOCTYPE a [<!ENTITY x \"xxxxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;&x;&x;&x;&x;\">]><a>&y;</a>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Long lists are sound: every record has its elements and attributes.
+TEST_F(VerifyTest, BundleOfManyFilesIsGood) {
+    for (std::size_t count : {20000u}) {
+        kit::Bundle bundle;
+        for (std::size_t i = 0; i < count; ++i)
+            bundle.pictures.push_back({"TavroPicture" + std::to_string(i) + ".png", std::to_string(i)});
+        const VerifyReport report = Check(bundle.Build());
+        EXPECT_EQ(report.status, VerifyStatus::Good) << count << "\n" << AllLines(report).substr(0, 2000);
+        EXPECT_EQ(report.mediaFiles, count);
+    }
 }
 
 TEST_F(VerifyTest, EntryThatInflatesBeyondItsSizeIsStopped) {

@@ -16,6 +16,7 @@
 
 #include "cli_texts.h"
 #include "console_progress.h"
+#include "convert_command.h"
 #include "texts/texts.h"
 #include "job/job_runner.h"
 #include "job/outcome_texts.h"
@@ -47,6 +48,8 @@ struct PackArgs {
     bool quiet = false;
     bool strict = false;  // flagged media fail the build
     bool verify = false;  // the new bundle is checked before it is put in place
+    bool convert = false;  // flagged media are converted before the build
+    ConvertMode mode = ConvertMode::Fit;
     bool help = false;
 };
 
@@ -94,6 +97,9 @@ int Parse(int argc, char** argv, const std::string& usage, PackArgs& args) {
             args.strict = true;
         } else if (options && word == "--verify") {
             args.verify = true;
+        } else if (options && word == "--convert") {
+            args.convert = true;
+        } else if (options && ParseModeOption(word, args.mode)) {
         } else if (options && (word == "--quiet" || word == "-q")) {
             args.quiet = true;
         } else if (options && (word == "--help" || word == "-h")) {
@@ -227,6 +233,11 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
     for (const auto& text : refused) console.Tell(text);
     if (!refused.empty()) return 2;
 
+    if (args.convert) {
+        const int status = ConvertFlaggedRows(lists, console, args.mode, signals);
+        if (status > 128) console.Tell(kPackCancelledMessage);
+        if (status) return status;
+    }
     // Findings, not refusals: flagged rows are packed unless --strict.
     const std::vector<std::string> warnings = FlaggedRowWarnings(lists);
     for (const auto& text : warnings) console.Tell(text);

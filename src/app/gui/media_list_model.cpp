@@ -109,10 +109,14 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         if (index.column() == 0 && findings != nullptr && !findings->icon.isNull()) return findings->icon;
         return {};
-    case Qt::ToolTipRole:  // the full path, which a narrow column cuts short; the picture larger
+    case Qt::ToolTipRole: {  // the full path, which a narrow column cuts short; the picture larger; the original
+        QString tip = row.path;
+        if (const auto original = m_originals.find(row.source); original != m_originals.end())
+            tip += QString::fromUtf8(kConvertedFrom) + original->second;
         if (index.column() == 0 && findings != nullptr && !findings->thumbnail.isNull())
-            return ImageHtml(findings->thumbnail) + QStringLiteral("<br>") + row.path.toHtmlEscaped();
-        return row.path;
+            return ImageHtml(findings->thumbnail) + QStringLiteral("<br>") + tip.toHtmlEscaped().replace('\n', "<br>");
+        return tip;
+    }
     default:
         return {};
     }
@@ -171,12 +175,18 @@ std::vector<int> CMediaListModel::RowsIn(const QMimeData* mime) const {
     return rows;
 }
 
+void CMediaListModel::NoteOriginal(const std::string& converted, const QString& original) {
+    m_originals[converted] = original;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 1), {Qt::ToolTipRole});
+}
+
 std::vector<CMediaListModel::FlaggedRow> CMediaListModel::FlaggedRows() const {
     std::vector<FlaggedRow> flagged;
     for (int row = 0; row < rowCount(); ++row) {
         const Findings* findings = FindingsOf(row);
         if (findings != nullptr && findings->flagged)
-            flagged.push_back({m_rows[std::size_t(row)].name, m_rows[std::size_t(row)].path, findings->reasons});
+            flagged.push_back({m_rows[std::size_t(row)].name, m_rows[std::size_t(row)].path, findings->reasons, row,
+                               findings->convertible});
     }
     return flagged;
 }
@@ -269,6 +279,8 @@ void CMediaListModel::TakeFindings() {
             }
         } else {
             findings.flagged = result.Flagged();
+            findings.convertible =
+                result.decodes && !result.Has(ProbeFlag::NotVideo) && !result.Has(ProbeFlag::NotPicture);
             findings.summary = QString::fromStdString(Summary(result));
             for (const std::string& reason : FlagReasons(result)) findings.reasons << QString::fromStdString(reason);
         }

@@ -34,6 +34,8 @@ public:
         QString name;       // the generated name
         QString path;       // the operator's file
         QStringList reasons;
+        int row = -1;
+        bool convertible = false;  // it decodes as its list's kind: only its shape is wrong
     };
 
     // limits bound each probe (tests make them tight).
@@ -61,6 +63,8 @@ public:
     int PendingProbes() const { return m_pending; }
     // Rows the probe flagged, top to bottom, as far as findings have come back.
     std::vector<FlaggedRow> FlaggedRows() const;
+    // Rows whose source is converted carry their original in the tooltip.
+    void NoteOriginal(const std::string& converted, const QString& original);
     // Rows, sizes and play time as far as findings have come back.
     ListTotals Totals() const;
     // The thumbnail of a row's file; null while it is being made or when none can be.
@@ -93,6 +97,7 @@ private:
         int rows = 0;  // rows showing this file
         bool done = false;
         bool flagged = false;
+        bool convertible = false;
         bool retrying = false;  // ran out of time; asked again
         int retries = 0;
         QString summary;
@@ -126,6 +131,7 @@ private:
     std::vector<Row> m_rows;
     bool m_syncing = false;  // set while mirroring, so the two sides do not echo
     std::unordered_map<std::string, Findings> m_findings;
+    std::unordered_map<std::string, QString> m_originals;  // converted source -> original
     int m_pending = 0;
     QIcon m_warning;
     int m_warningSize = 16;  // the flag is small beside the thumbnails' row height

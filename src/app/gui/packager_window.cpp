@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,6 +40,7 @@
 
 #include "about_dlg.h"
 #include "app_icon.h"
+#include "copy_dialog.h"
 #include "lists/media_type.h"
 #include "texts/texts.h"
 #include "job/outcome_texts.h"
@@ -188,10 +190,22 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_verify = MakeButton(kVerifyText, "verify", this);
     m_verify->setToolTip(QString::fromUtf8(kVerifyTip));
     connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
+    m_copy = MakeButton(kCopyText, "copy", this);
+    m_copy->setToolTip(QString::fromUtf8("把工作目录中的 TavroUpdate.zip 写入U盘并读回校验"));
+    connect(m_copy, &QPushButton::clicked, this, &CPackagerWindow::OnCopyClicked);
+    m_convert = MakeButton(kConvertText, "convert", this);
+    m_convert->setToolTip(QString::fromUtf8(kConvertTip));
+    connect(m_convert, &QPushButton::clicked, this, &CPackagerWindow::OnConvertClicked);
+    m_undoConvert = MakeButton(kUndoConvertText, "undoConvert", this);
+    m_undoConvert->setToolTip(QString::fromUtf8(kUndoConvertTip));
+    connect(m_undoConvert, &QPushButton::clicked, this, &CPackagerWindow::OnUndoConvert);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
     actionRow->addWidget(m_pack);
+    actionRow->addWidget(m_convert);
+    actionRow->addWidget(m_undoConvert);
     actionRow->addWidget(m_verify);
+    actionRow->addWidget(m_copy);
 
     auto* about = MakeButton(kAboutEntry, "about", this);
     about->setToolTip(QStringLiteral("F1"));
@@ -266,6 +280,7 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
     panel.list = &list;
     panel.model = std::make_unique<CMediaListModel>(list, kind);
     connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::OnProbesChanged);
+    connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::UpdateConvertButtons);
     panel.view = new CMediaListView(panel.model.get(), box);
     panel.view->setObjectName(listName);
     panel.totals = new QLabel(box);
@@ -410,6 +425,26 @@ void CPackagerWindow::ShowWorkDir() {
     const QString folder = FromBytes(m_workDir);
     m_workDirLabel->SetTexts(lead, folder);
     m_workDirLabel->setToolTip(folder + QString::fromUtf8(kWorkDirTip));
+    UpdateCopyButton();
+}
+
+void CPackagerWindow::UpdateCopyButton() {
+    if (m_copy == nullptr) return;
+    const bool bundle = !m_workDir.empty() &&
+                        QFileInfo(QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName))).isFile();
+    m_copy->setEnabled(bundle && !m_running && !m_verifying && !m_waitingForProbes && !m_runner.Busy());
+}
+
+void CPackagerWindow::OnCopyClicked() {
+    UpdateCopyButton();
+    if (!m_copy->isEnabled()) return;
+    const QString bundle = QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName));
+    CCopyDialog dialog(ToBytes(bundle), m_runner, this);
+    if (m_boxPresenter) dialog.SetBoxPresenter(m_boxPresenter);
+    if (m_copyPresenter)
+        m_copyPresenter(dialog);
+    else
+        dialog.exec();
 }
 
 void CPackagerWindow::SetProgressHook(ProgressHook hook) {
@@ -520,8 +555,11 @@ void CPackagerWindow::OnPackClicked() {
 
 void CPackagerWindow::PackAfterProbes() {
     if (!RoomForPack()) return;
-    if (!AskAboutFlaggedRows()) return;
-    OnPack();
+    switch (AskAboutFlaggedRows()) {
+    case FlaggedAnswer::Pack: return OnPack();
+    case FlaggedAnswer::Convert: return StartConvert(ConvertibleRows(false), true);
+    case FlaggedAnswer::Back: return;
+    }
 }
 
 void CPackagerWindow::OnProbesChanged() {
@@ -541,9 +579,11 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
     m_changeDir->setEnabled(!locked);
     m_verify->setEnabled(!locked);
     m_video.view->SetEditable(!locked);
+    UpdateCopyButton();
     m_picture.view->SetEditable(!locked);
     m_pack->setText(QString::fromUtf8(locked ? kCancelText : kPackText));
     m_pack->setToolTip(locked ? QString::fromUtf8(cancelTip) : QString());
+    UpdateConvertButtons();
 }
 
 void CPackagerWindow::SetWaitingForProbes(bool waiting) {
@@ -557,10 +597,10 @@ void CPackagerWindow::SetWaitingForProbes(bool waiting) {
     }
 }
 
-bool CPackagerWindow::AskAboutFlaggedRows() {
+CPackagerWindow::FlaggedAnswer CPackagerWindow::AskAboutFlaggedRows() {
     std::vector<CMediaListModel::FlaggedRow> flagged = m_video.model->FlaggedRows();
     for (auto& row : m_picture.model->FlaggedRows()) flagged.push_back(std::move(row));
-    if (flagged.empty()) return true;
+    if (flagged.empty()) return FlaggedAnswer::Pack;
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
         lines << QString::fromUtf8(kFlaggedFileFormat).arg(QFileInfo(flagged[i].path).fileName(), flagged[i].name) +
@@ -573,13 +613,18 @@ bool CPackagerWindow::AskAboutFlaggedRows() {
     box.setObjectName("flaggedQuestion");
     box.setTextFormat(Qt::PlainText);
     SetPlainInformativeText(box, lines.join('\n') + QString::fromUtf8(kFlaggedAsk));
+    // Converting is offered when some of them decode: only their shape is wrong.
+    QPushButton* convert = nullptr;
+    if (!ConvertibleRows(false).empty())
+        convert = box.addButton(QString::fromUtf8(kFlaggedConvert), QMessageBox::ActionRole);
     QPushButton* goOn = box.addButton(QString::fromUtf8(kFlaggedGoOn), QMessageBox::AcceptRole);
     QPushButton* back = box.addButton(QString::fromUtf8(kFlaggedBack), QMessageBox::RejectRole);
     box.setDefaultButton(back);
     box.setEscapeButton(back);
     FitTitle(box);
     RunBox(box);
-    return box.clickedButton() == goOn;
+    if (convert != nullptr && box.clickedButton() == convert) return FlaggedAnswer::Convert;
+    return box.clickedButton() == goOn ? FlaggedAnswer::Pack : FlaggedAnswer::Back;
 }
 
 void CPackagerWindow::OnPack() {
@@ -610,7 +655,7 @@ void CPackagerWindow::SetRunning(bool running) {
     m_running = running;
     // The focus leaves the button before it turns into 取消.
     if (running && m_pack->hasFocus()) m_video.view->setFocus(Qt::OtherFocusReason);
-    LockControls(running, kCancelPackTip);
+    LockControls(running, m_converting ? kCancelConvertTip : kCancelPackTip);
     m_pack->setEnabled(true);
     if (running) m_packTurned.start();
     if (!running) m_cancelRequested = false;
@@ -621,6 +666,7 @@ void CPackagerWindow::JobFinished(const JobResult& result) {
 }
 
 void CPackagerWindow::OnJobFinished(const JobResult& result) {
+    if (m_converting) return OnConvertFinished(result);
     // A success keeps the bar full until its box is closed; any other ending hides it.
     ApplyProgress(result.outcome == JobOutcome::Succeeded ? 100 : 0);
     m_lastResult = result;
@@ -650,6 +696,7 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
     QAbstractButton* openFolder = SetUpOutcomeBox(box, outcome.result, earlierBundle);
     RunBox(box);
     ApplyProgress(0);
+    UpdateCopyButton();
     if (openFolder != nullptr && box.clickedButton() == openFolder) {
         const QString bundle = FromBytes(outcome.result.outputPath);
         const QString bundleFolder = QFileInfo(bundle).absolutePath();
@@ -715,6 +762,7 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
     m_verifyClock.start();
     m_verify->setText(QString::fromUtf8(kStopVerifyText));
     m_pack->setEnabled(false);
+    UpdateCopyButton();
     ApplyProgress(1);
     m_status->SetTexts({}, QString::fromUtf8(kVerifyingLead) + QFileInfo(bundle).fileName());
     m_status->setToolTip(bundle);
@@ -761,6 +809,7 @@ void CPackagerWindow::EndVerify() {
     m_verify->setEnabled(!m_running);
     m_pack->setEnabled(true);
     ApplyProgress(0);
+    UpdateCopyButton();
 }
 
 void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {

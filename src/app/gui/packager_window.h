@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "convert/convert_request.h"
 #include "job/job_runner.h"
 #include "lists/media_lists.h"
 
@@ -29,6 +30,7 @@ class QUndoStack;
 #include "status_line.h"
 #include "window_texts.h"
 
+class CCopyDialog;
 class CElidedLabel;
 class CMediaListView;
 struct VerifyReport;
@@ -55,6 +57,11 @@ public:
     using MessagePresenter = std::function<void(const QString& text)>;
     // Shows a prepared box in place of exec(); the window reads box.clickedButton() after.
     using BoxPresenter = std::function<void(QMessageBox& box)>;
+    // Runs the copy dialog in place of exec(), for tests.
+    using CopyDialogPresenter = std::function<void(CCopyDialog& dialog)>;
+    // Asks how the given number of flagged files are converted; nothing when the
+    // operator turned back.
+    using ModeChooser = std::function<std::optional<ConvertMode>(int files)>;
     // Sees every progress report on the reporting thread, after it is queued for the
     // window; the job waits while it runs.
     using ProgressHook = std::function<void(const JobProgress& progress)>;
@@ -100,6 +107,8 @@ public:
     void SetMessagePresenter(MessagePresenter presenter) { m_presenter = std::move(presenter); }
     void SetBoxPresenter(BoxPresenter presenter) { m_boxPresenter = std::move(presenter); }
     void SetProgressHook(ProgressHook hook);
+    void SetCopyDialogPresenter(CopyDialogPresenter presenter) { m_copyPresenter = std::move(presenter); }
+    void SetModeChooser(ModeChooser chooser) { m_modeChooser = std::move(chooser); }
 
     // The bar at pos (0..100; 0 hides it), from any thread.
     void SetProgressPos(int pos);
@@ -124,6 +133,7 @@ public:
     // The flagged-rows question's buttons (the texts are in window_texts.h).
     static constexpr const char* kFlaggedGoOn = ::kFlaggedGoOn;
     static constexpr const char* kFlaggedBack = ::kFlaggedBack;
+    static constexpr const char* kFlaggedConvert = ::kFlaggedConvert;
     static constexpr int kFlaggedShown = 10;  // rows listed in the question; the rest are counted
     // Where the chosen working folder is remembered (QSettings, user scope).
     static constexpr const char* kSettingsOrganization = "Reelcrate";
@@ -158,6 +168,19 @@ private:
     struct Outcome {
         JobResult result;
     };
+    // A flagged row to convert, and a row that took a converted file.
+    struct ConvertTarget {
+        MediaKind kind;
+        int row;
+        std::string source;
+    };
+    struct ConvertedRow {
+        MediaKind kind;
+        int row;
+        std::string converted;
+        std::string original;
+    };
+    enum class FlaggedAnswer { Pack, Convert, Back };
     // A group box with its list and, to the right, its add/delete/delete-all buttons.
     QWidget* BuildPanel(Panel& panel, CMediaList& list, MediaKind kind, const char* title,
                         const char* listName, const PanelButton (&buttons)[3]);
@@ -197,7 +220,18 @@ private:
     // its tooltip), or all back.
     void LockControls(bool locked, const char* cancelTip);
     void SetWaitingForProbes(bool waiting);
-    bool AskAboutFlaggedRows();
+    FlaggedAnswer AskAboutFlaggedRows();
+    // The flagged rows that decode (only their shape is wrong), of both lists;
+    // selectedOnly: those selected.
+    std::vector<ConvertTarget> ConvertibleRows(bool selectedOnly) const;
+    void UpdateConvertButtons();
+    void OnConvertClicked();
+    // Asks the mode, then converts the rows as a job of the runner; thenPack: the
+    // build follows a conversion that succeeds.
+    void StartConvert(std::vector<ConvertTarget> targets, bool thenPack);
+    void OnConvertFinished(const JobResult& result);
+    void OnUndoConvert();
+    CMediaListModel* ModelOf(MediaKind kind) const;
     // The pack handler: a snapshot of the lists to the runner.
     void OnPack();
     void RequestCancel();
@@ -213,6 +247,10 @@ private:
     void OnVerifyFinished(const VerifyReport& report);
     void StopVerifier();
     void EndVerify();
+    // 写入U盘: the working folder's bundle onto a drive, in a dialog of its own.
+    void OnCopyClicked();
+    // On when the working folder holds a bundle and nothing else runs.
+    void UpdateCopyButton();
     void ChangeWorkDir();
     void RestoreWorkDir();
     void ShowWorkDir();
@@ -227,6 +265,9 @@ private:
     QPushButton* m_pack = nullptr;
     QPushButton* m_changeDir = nullptr;
     QPushButton* m_verify = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_convert = nullptr;
+    QPushButton* m_undoConvert = nullptr;
     QProgressBar* m_progress = nullptr;
     CElidedLabel* m_status = nullptr;
     CElidedLabel* m_workDirLabel = nullptr;
@@ -245,6 +286,8 @@ private:
     BundleChooser m_bundleChooser;
     MessagePresenter m_presenter;
     BoxPresenter m_boxPresenter;
+    CopyDialogPresenter m_copyPresenter;
+    ModeChooser m_modeChooser;
 
     // The window thread's view of a build started here.
     bool m_running = false;
@@ -254,6 +297,12 @@ private:
     bool m_waitingForProbes = false; // pack was pressed while rows were still being probed
     std::optional<Outcome> m_pendingOutcome;  // ended while the question was open
     QElapsedTimer m_jobClock;
+
+    // The conversion: the rows it works on, and the last rows it changed (for undo).
+    bool m_converting = false;
+    bool m_packAfterConvert = false;
+    std::vector<ConvertTarget> m_convertTargets;
+    std::vector<ConvertedRow> m_lastConverted;
 
     // The bundle check.
     bool m_verifying = false;

@@ -24,6 +24,7 @@ inline constexpr const char* kCancelWaitTip = "不再等待媒体检查，不打
 inline constexpr const char* kVerifyText = "校验媒体包…(&K)";
 inline constexpr const char* kVerifyTip = "按设备读取的方式检查一个媒体包";
 inline constexpr const char* kStopVerifyText = "停止校验";
+inline constexpr const char* kCopyText = "写入U盘…";
 inline constexpr const char* kOkText = "确定";
 
 // The working folder.
@@ -49,6 +50,25 @@ inline constexpr const char* kFlaggedMoreFormat = "…等 %1 个";
 inline constexpr const char* kFlaggedAsk = "\n\n仍要打包吗？";
 inline constexpr const char* kFlaggedGoOn = "仍然打包";
 inline constexpr const char* kFlaggedBack = "返回";
+inline constexpr const char* kFlaggedConvert = "转换后打包";
+
+// Converting flagged rows to 1080x1920 portrait.
+inline constexpr const char* kConvertText = "转换为竖屏…";
+inline constexpr const char* kConvertTip = "把可能无法播放的文件转换为 1080×1920 竖屏 (选中的，或全部)";
+inline constexpr const char* kUndoConvertText = "撤销转换";
+inline constexpr const char* kUndoConvertTip = "上次转换的行换回原文件";
+inline constexpr const char* kCancelConvertTip = "停止正在进行的转换";
+inline constexpr const char* kConvertingFormat = "正在转换 %1 个文件……";
+inline constexpr const char* kConvertFailed = "转换失败";
+inline constexpr const char* kConvertModeTitle = "转换为竖屏";
+inline constexpr const char* kConvertModeIntro = "把 %1 个文件转换为 1080×1920 竖屏 (原文件不变)：";
+inline constexpr const char* kConvertModeGo = "转换";
+inline constexpr const char* kConvertModeBack = "返回";
+inline constexpr const char* kConvertFitHint = "整个画面放进屏幕，空出的地方填黑";
+inline constexpr const char* kConvertFillHint = "画面铺满屏幕，居中裁去多出的部分";
+inline constexpr const char* kConvertLeftHint = "横向画面向左转四分之一圈 (屏幕侧装)，再放进屏幕";
+inline constexpr const char* kConvertRightHint = "横向画面向右转四分之一圈 (屏幕侧装)，再放进屏幕";
+inline constexpr const char* kConvertedFrom = "\n转换自：";
 
 // Closing while a build runs.
 inline constexpr const char* kStopQuestion = "正在生成媒体包。要停止打包并退出吗？";

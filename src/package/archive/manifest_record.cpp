@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "md5.h"
+#include "xml_save.h"
 
 std::unique_ptr<TiXmlDocument> NewManifest() {
     auto doc = std::make_unique<TiXmlDocument>();
@@ -40,4 +41,16 @@ TiXmlElement* AppendRecord(TiXmlDocument& doc, const ManifestRecord& rec) {
     // Text form: the true length also at 2 GiB and beyond (same digits below).
     if (rec.size) element->SetAttribute("Size", std::to_string(*rec.size));
     return element;
+}
+
+std::string ManifestHeadBytes() {
+    std::string bytes;
+    return XmlDocumentBytes(*NewManifest(), bytes) ? bytes : std::string();
+}
+
+std::string ManifestRecordBytes(const ManifestRecord& rec) {
+    TiXmlDocument doc;
+    AppendRecord(doc, rec);
+    std::string bytes;
+    return XmlDocumentBytes(doc, bytes) ? bytes : std::string();
 }

@@ -34,3 +34,9 @@ struct ManifestRecord {
 
 // Appends the File element for rec to the manifest and returns it (owned by doc).
 TiXmlElement* AppendRecord(TiXmlDocument& doc, const ManifestRecord& rec);
+
+// The manifest's bytes piece by piece, exactly as the whole document prints (TinyXML
+// prints each top-level node, then a line break): the declaration's line, then one
+// line per record. A long list is then never held as a tree. Empty on failure.
+std::string ManifestHeadBytes();
+std::string ManifestRecordBytes(const ManifestRecord& rec);

@@ -12,7 +12,7 @@ public:
     static constexpr const char* kPrefix = ".reelcrate-job-";
 
     CJobFolder() = default;
-    ~CJobFolder() { (void)Remove(); }
+    ~CJobFolder() { Remove(); }
     CJobFolder(const CJobFolder&) = delete;
     CJobFolder& operator=(const CJobFolder&) = delete;
 
@@ -22,8 +22,11 @@ public:
     // The folder, ending in '/'.
     const std::string& Path() const { return m_path; }
     std::string PathOf(const std::string& name) const { return m_path + name; }
-    // Deletes the folder with what it holds; fails with the folder when something stayed.
-    Result<void> Remove();
+    // Deletes the folder with what it holds, also when it was moved away with the
+    // working folder (it is found where it went). False when something stayed:
+    // LeftAt() then names where it is.
+    bool Remove();
+    const std::string& LeftAt() const { return m_leftAt; }
 
     // Removes the folders that jobs which died left in workDir: only folders this
     // user made under the job folders' name and mode. Call only while holding the
@@ -32,4 +35,6 @@ public:
 
 private:
     std::string m_path;
+    int m_fd = -1;  // the folder itself, wherever it goes
+    std::string m_leftAt;
 };

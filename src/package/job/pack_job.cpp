@@ -18,6 +18,7 @@
 #include "archive/zip_check.h"
 #include "archive/zip_output.h"
 #include "descriptor/package_descriptor.h"
+#include "job/fat_warning.h"
 #include "texts/archive_texts.h"
 #include "texts/texts.h"
 #include "file.h"
@@ -211,16 +212,20 @@ int CPackJob::Stage() {
     if (!m_folder.Exists()) {
         // Before anything is written: one job per working folder. Holding the lock, the
         // folders of jobs that died here can go.
+        std::string shown = m_snapshot.workDir;
+        if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
         switch (m_lock.Take(m_snapshot.workDir)) {
-            case CWorkDirLock::Result::Busy: {
-                std::string shown = m_snapshot.workDir;
-                if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+            case CWorkDirLock::Result::Busy:
                 return Refuse(m_snapshot.workDir, FormatText(kWorkDirBusyFormat, shown));
-            }
+            case CWorkDirLock::Result::Failed:
+                // Never built unguarded in silence: another job could replace this one's bundle.
+                return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWorkDirLockFailedFormat, shown),
+                            m_lock.Error());
+            case CWorkDirLock::Result::Unsupported:
+                m_result.warnings.push_back(WithReason(FormatText(kWorkDirNoLocksFormat, shown), m_lock.Error()));
+                break;
             case CWorkDirLock::Result::Taken:
                 CJobFolder::RemoveLeftovers(m_snapshot.workDir);
-                break;
-            case CWorkDirLock::Result::Absent:
                 break;
         }
         if (auto created = m_folder.Create(m_snapshot.workDir); !created)
@@ -302,13 +307,28 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     std::vector<std::vector<ZipCheckEntry>> written(models.size());
 
     // Every package: its policy documents, the media, then the manifest of them all.
-    std::vector<std::unique_ptr<TiXmlDocument>> manifests;
-    for (std::size_t i = 0; i < models.size(); ++i) manifests.push_back(NewManifest());
+    // The manifests are kept as their bytes, a line per record: a tree of a long list
+    // would take a kilobyte and more per file.
+    std::vector<std::string> manifestBytes(models.size(), ManifestHeadBytes());
+    bool manifestsWhole = !manifestBytes.empty() && !manifestBytes[0].empty();
+    auto recordLine = [&](const std::string& name, const std::string& md5, std::uint64_t size) {
+        std::string line = ManifestRecordBytes(
+            {name, kDeviceMediaFolder, md5, kPackageVersion, now, size, m_snapshot.epoch.has_value()});
+        manifestsWhole = manifestsWhole && !line.empty();
+        return line;
+    };
     auto record = [&](std::size_t model, const std::string& name, const std::string& md5, std::uint64_t size,
                       std::uint32_t crc) {
-        AppendRecord(*manifests[model], {name, kDeviceMediaFolder, md5, kPackageVersion, now, size,
-                                         m_snapshot.epoch.has_value()});
+        manifestBytes[model] += recordLine(name, md5, size);
         written[model].push_back({name, crc, size});
+    };
+    // A media file's record is the same in every package.
+    auto recordMedia = [&](const std::string& name, const std::string& md5, std::uint64_t size, std::uint32_t crc) {
+        const std::string line = recordLine(name, md5, size);
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            manifestBytes[i] += line;
+            written[i].push_back({name, crc, size});
+        }
     };
     auto writeFailed = [&]() {
         const std::string error = set.Error();
@@ -364,14 +384,11 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
                 case CPackageSet::Result::WriteError:
                     return writeFailed();
             }
-            for (std::size_t i = 0; i < models.size(); ++i) record(i, row.name, d.md5, d.size, d.crc);
+            recordMedia(row.name, d.md5, d.size, d.crc);
         }
     }
 
-    std::vector<std::string> manifestBytes(models.size());
-    for (std::size_t i = 0; i < models.size(); ++i)
-        if (!XmlDocumentBytes(*manifests[i], manifestBytes[i]))
-            return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
+    if (!manifestsWhole) return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
     if (set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
     if (!set.Close()) return writeFailed();
     for (std::size_t i = 0; i < models.size(); ++i) {
@@ -536,6 +553,9 @@ int CPackJob::WriteBundle() {
     struct stat st {};
     m_result.outputPath = bundlePath;
     m_result.outputSize = ::stat(bundlePath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    // Built all the same; the operator learns now, not at the stick.
+    const std::string fatWarning = FatWarning(m_result.outputSize);
+    if (!fatWarning.empty()) m_result.warnings.push_back(fatWarning);
     return 1;
 }
 
@@ -567,10 +587,12 @@ bool CPackJob::VerifyBundleInPlace(const std::string& tempPath, const std::strin
 }
 
 int CPackJob::RemoveFolder() {
-    const auto removed = m_folder.Remove();
+    const bool removed = m_folder.Remove();
     m_lock.Release();
-    // What is left is only the job's own; the bundle (if any) still counts.
-    if (!removed) m_result.warnings.push_back(removed.error().message);
+    if (!removed) {
+        // What is left is only the job's own; the bundle (if any) still counts.
+        m_result.warnings.push_back(FormatText(kJobFolderLeftFormat, m_folder.LeftAt()));
+    }
     return removed ? 1 : 0;
 }
 

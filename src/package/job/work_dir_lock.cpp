@@ -7,15 +7,22 @@
 
 CWorkDirLock::Result CWorkDirLock::Take(const std::string& dir) {
     Release();
+    m_error = 0;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Result::Absent;
+    if (fd < 0) {
+        m_error = errno;
+        return Result::Failed;
+    }
     int rc;
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        const bool busy = errno == EWOULDBLOCK;
+        m_error = errno;
         ::close(fd);
-        return busy ? Result::Busy : Result::Absent;
+        if (m_error == EWOULDBLOCK) return Result::Busy;
+        // Only a file system without locks lets the job go on (with a warning).
+        if (m_error == ENOLCK || m_error == EOPNOTSUPP) return Result::Unsupported;
+        return Result::Failed;
     }
     m_fd = fd;
     return Result::Taken;

@@ -8,9 +8,10 @@
 class CWorkDirLock {
 public:
     enum class Result {
-        Taken,   // this job holds the folder
-        Busy,    // another job holds it
-        Absent,  // the folder cannot be opened or does not take locks: no lock held
+        Taken,        // this job holds the folder
+        Busy,         // another job holds it
+        Unsupported,  // the folder's file system takes no locks (no lock held)
+        Failed,       // the folder cannot be opened or locked (Error() says why)
     };
 
     CWorkDirLock() = default;
@@ -20,8 +21,11 @@ public:
 
     Result Take(const std::string& dir);
     bool Held() const { return m_fd >= 0; }
+    // errno of the last Take that did not end in Taken.
+    int Error() const { return m_error; }
     void Release();
 
 private:
     int m_fd = -1;
+    int m_error = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 // The device models the build knows, in the order they are always processed.
@@ -23,6 +24,8 @@ inline constexpr const char* kPackagePassword = "qovmt";
 inline constexpr const char* kPackagingKey = "7c3a9d2e5b8f1046";
 inline constexpr const char* kManifestName = "Package.xml";
 inline constexpr const char* kBundleName = "TavroUpdate.zip";
+// FAT32 holds files of at most one byte less.
+inline constexpr std::uint64_t kFatFileLimit = 4ull << 30;
 
 // The row whose name equals model exactly (case-sensitive), or nullptr.
 const DeviceModel* FindDeviceModel(const std::string& model);

@@ -42,10 +42,18 @@ inline constexpr const char* kPackSucceededMessage = "生成媒体包成功!";
 inline constexpr const char* kSourceChangedFormat = "文件在打包过程中被修改，请重新打包：%s";
 // Another job holds the working folder (the folder follows).
 inline constexpr const char* kWorkDirBusyFormat = "该工作目录中已有打包任务正在进行：%s";
+// The working folder cannot be locked against a second job (the system's reason follows).
+inline constexpr const char* kWorkDirLockFailedFormat = "无法锁定工作目录，未开始打包：%s";
+// The working folder's file system takes no locks: the build goes on unguarded.
+inline constexpr const char* kWorkDirNoLocksFormat =
+    "警告：工作目录所在的文件系统不支持文件锁，无法防止另一打包任务同时使用它：%s";
 // The job's own folder could not be removed; the bundle still counts.
 inline constexpr const char* kJobFolderLeftFormat = "警告：未能删除临时文件夹，请手动删除：%s";
 // A fault that does not undo the build, told before its outcome.
 inline constexpr const char* kWarningFormat = "警告：%s";
+// A new bundle of 4 GiB or more, with its size in GiB.
+inline constexpr const char* kBundleTooLargeForFatFormat =
+    "警告：媒体包大小为 %s，达到 4 GiB，不能写入 FAT32 格式的U盘（请用 exFAT 或 ext4 格式的U盘）";
 inline constexpr const char* kPackCancelledMessage = "已取消生成媒体包";
 // Steps as the progress report names them.
 inline constexpr const char* kStepReadMedia = "读取媒体文件";

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,9 +8,7 @@
 #include "policy/policy_kind.h"
 #include "verify/entry_facts.h"
 #include "verify/fault_log.h"
-
-class TiXmlDocument;
-class TiXmlElement;
+#include "verify/xml_parse.h"
 
 // One "file" record of a play-policy document.
 struct PolicyRecord {
@@ -36,19 +33,14 @@ struct ManifestEntryRecord {
 // while the records are checked, so no second copy of them is made.
 class CManifestReader {
 public:
-    CManifestReader();
-    ~CManifestReader();
-    CManifestReader(const CManifestReader&) = delete;
-    CManifestReader& operator=(const CManifestReader&) = delete;
-
     // False when the text is not a document (the fault is logged).
     bool Read(const std::string& text, std::size_t maxRecords, const std::string& where, CFaultLog& log);
     std::size_t Count() const { return m_records.size(); }
     ManifestEntryRecord Record(std::size_t index) const;
 
 private:
-    std::unique_ptr<TiXmlDocument> m_doc;
-    std::vector<const TiXmlElement*> m_records;
+    XmlTree m_doc;
+    std::vector<std::size_t> m_records;
 };
 
 // Checks one record against the entry it names.

@@ -71,7 +71,46 @@ void CEntryDecoder::Feed(unsigned char* data, std::size_t length) {
             }
         }
     }
+    Consume(data, length);
+}
+
+void CEntryDecoder::FeedEach(CEntryDecoder* const* decoders, unsigned char* const* data, std::size_t count,
+                             std::size_t length) {
+    bool together = count == 3;
+    for (std::size_t d = 0; d < count && together; ++d)
+        together = decoders[d]->m_crypto && decoders[d]->m_headerHave == decoders[0]->m_headerHave;
+    if (!together) {
+        for (std::size_t d = 0; d < count; ++d) decoders[d]->Feed(data[d], length);
+        return;
+    }
+    // The encryption headers one by one (each checks its own password byte), the rest together.
+    const std::size_t header = std::min(length, CZipCrypto::kHeaderSize - decoders[0]->m_headerHave);
+    unsigned char* rest[3];
+    for (std::size_t d = 0; d < count; ++d) {
+        decoders[d]->Feed(data[d], header);
+        rest[d] = data[d] + header;
+    }
+    length -= header;
     if (length == 0) return;
+    for (std::size_t d = 0; d < count; ++d)
+        if (decoders[d]->m_fault != Fault::None || decoders[d]->m_headerHave != CZipCrypto::kHeaderSize) {
+            for (std::size_t e = 0; e < count; ++e) decoders[e]->Feed(rest[e], length);
+            return;
+        }
+    CZipCrypto* ciphers[3] = {&*decoders[0]->m_crypto, &*decoders[1]->m_crypto, &*decoders[2]->m_crypto};
+    CZipCrypto::DecryptEach(ciphers, rest, 3, length);
+    for (std::size_t d = 0; d < count; ++d) decoders[d]->Consume(rest[d], length);
+}
+
+void CEntryDecoder::DecryptEach(CEntryDecoder* const* decoders, unsigned char* const* data, std::size_t count,
+                                std::size_t length) {
+    std::vector<CZipCrypto*> ciphers;
+    for (std::size_t d = 0; d < count; ++d) ciphers.push_back(&*decoders[d]->m_crypto);
+    CZipCrypto::DecryptEach(ciphers.data(), data, count, length);
+}
+
+void CEntryDecoder::Consume(unsigned char* data, std::size_t length) {
+    if (length == 0 || m_fault != Fault::None) return;
     if (m_method != Z_DEFLATED) {
         // Pieces below 4 GiB for the 32-bit lengths of the digests.
         while (length > 0 && m_fault == Fault::None) {

@@ -30,6 +30,18 @@ public:
 
     // data is decrypted in place.
     void Feed(unsigned char* data, std::size_t length);
+    // Feeds each decoder its own piece, all pieces of the same length; three
+    // encrypted entries past their headers are decrypted interleaved.
+    static void FeedEach(CEntryDecoder* const* decoders, unsigned char* const* data, std::size_t count,
+                         std::size_t length);
+    // The split form of FeedEach for decoders past their encryption headers, so that
+    // decrypting one piece and decoding the one before can run on two threads: Decrypt
+    // touches only the ciphers, Consume only the rest.
+    static void DecryptEach(CEntryDecoder* const* decoders, unsigned char* const* data, std::size_t count,
+                            std::size_t length);
+    bool PastHeader() const { return m_crypto && m_headerHave == CZipCrypto::kHeaderSize; }
+    // The decrypted bytes.
+    void Consume(unsigned char* data, std::size_t length);
     // Every stored byte has been fed.
     void Finish();
 

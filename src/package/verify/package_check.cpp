@@ -1,8 +1,12 @@
 #include "verify/package_check.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "md5.h"
 #include "policy/policy_kind.h"
@@ -62,80 +66,15 @@ bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::st
     return true;
 }
 
-// Decodes one entry of the package from the reader (placed at its local header).
-// False when the package ends before the entry does.
-bool ReadEntry(CEntryReader& reader, const ZipCentralEntry& entry, const std::string& where, unsigned char* buffer,
-               EntryFacts& facts, CFaultLog& log) {
-    unsigned char head[kZipLocalHeaderSize];
-    if (!reader.ReadExact(head, sizeof head)) {
-        log.Fault(where, "local header", "at offset " + std::to_string(entry.localOffset), "the package ends first");
-        return false;
-    }
-    ZipLocalHeader local;
-    std::string error;
-    if (!ParseLocalHeaderStart(head, local, error)) {
-        log.Fault(where, "local header", "at offset " + std::to_string(entry.localOffset), error);
-        return true;
-    }
-    std::vector<unsigned char> rest(static_cast<std::size_t>(local.nameLength) + local.extraLength);
-    if (!reader.ReadExact(rest.data(), rest.size())) {
-        log.Fault(where, "local header", "whole", "the package ends first");
-        return false;
-    }
-    ParseLocalHeaderRest(rest.data(), local);
-    CompareLocalHeader(local, entry, where, log);
-
-    if (!entry.Encrypted()) log.Fault(where, "encryption", "encrypted with the package password", "not encrypted");
-    if ((entry.flags & 0x40) != 0 || !CEntryDecoder::MethodSupported(entry.method)) {
-        log.Fault(where, "method", "8 (deflate) or 0 (stored), traditional encryption",
-                  std::to_string(entry.method) + ((entry.flags & 0x40) ? ", strong encryption" : ""));
-        return reader.Skip(entry.compressedSize);
-    }
-    const bool document = entry.name == kManifestName || PolicyKindNamed(entry.name) != nullptr;
-    CEntryDecoder decoder(entry.method, entry.Encrypted() ? kPackagePassword : nullptr, entry.CheckByte(), entry.size,
-                          document ? kMaxDocument : 0);
-    std::uint64_t left = entry.compressedSize;
-    while (left > 0) {
-        const std::size_t got = reader.Read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk)));
+// Fills count bytes from the reader unless its data ends first; how many it got.
+std::size_t Fill(CEntryReader& reader, unsigned char* out, std::size_t count) {
+    std::size_t have = 0;
+    while (have < count) {
+        const std::size_t got = reader.Read(out + have, count - have);
         if (got == 0) break;
-        decoder.Feed(buffer, got);
-        left -= got;
+        have += got;
     }
-    if (left > 0) {
-        log.Fault(where, "data", std::to_string(entry.compressedSize) + " bytes",
-                  "the package ends after " + std::to_string(entry.compressedSize - left));
-        return false;
-    }
-    decoder.Finish();
-    switch (decoder.GetFault()) {
-        case CEntryDecoder::Fault::None:
-            break;
-        case CEntryDecoder::Fault::CheckByte:
-            log.Fault(where, "password", "opens with the package password (check byte " + Hex2(entry.CheckByte()) + ")",
-                      "check byte " + Hex2(decoder.FoundCheckByte()));
-            return true;
-        case CEntryDecoder::Fault::TooLong:
-            log.Fault(where, "size", std::to_string(entry.size) + " bytes", decoder.FaultText());
-            return true;
-        default:
-            log.Fault(where, "data", "decrypts and inflates whole", decoder.FaultText());
-            return true;
-    }
-    bool good = true;
-    if (decoder.Size() != entry.size) {
-        log.Fault(where, "size", std::to_string(entry.size) + " bytes", std::to_string(decoder.Size()) + " bytes");
-        good = false;
-    }
-    if (decoder.Crc() != entry.crc) {
-        log.Fault(where, "CRC", CrcText(entry.crc), CrcText(decoder.Crc()));
-        good = false;
-    }
-    if (!good) return true;
-    facts.decoded = true;
-    facts.size = decoder.Size();
-    facts.md5 = decoder.Md5();
-    facts.content = decoder.TakeKept();
-    return true;
+    return have;
 }
 
 EntryFacts NamedFacts(const std::string& name) {
@@ -165,16 +104,15 @@ const std::string* DocumentText(const EntryFacts& entry, const std::string& wher
 void CheckLayout(const std::vector<EntryFacts>& entries, const DeviceModel& model, const std::string& package,
                  CFaultLog& log) {
     const std::string videoDoc = VideoPolicyFileFor(model.name), pictureDoc = PicturePolicyFileFor(model.name);
-    std::vector<std::string> seen;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i].name;
-        const std::string where = package + "/" + name;
-        if (std::find(seen.begin(), seen.end(), name) != seen.end())
-            log.Fault(where, "name", "once in the package", "again as entry " + std::to_string(i + 1));
-        seen.push_back(name);
+        if (!seen.insert(name).second)
+            log.Fault(package + "/" + name, "name", "once in the package", "again as entry " + std::to_string(i + 1));
         if (PolicyKindNamed(name) && name != videoDoc && name != pictureDoc)
-            log.Fault(where, "policy document", Quoted(videoDoc) + " or " + Quoted(pictureDoc) + " for this model",
-                      Quoted(name));
+            log.Fault(package + "/" + name, "policy document",
+                      Quoted(videoDoc) + " or " + Quoted(pictureDoc) + " for this model", Quoted(name));
     }
     const std::string manifestWhere = package + "/" + kManifestName;
     if (!FirstNamed(entries, kManifestName))
@@ -296,64 +234,259 @@ void CompareLocalHeader(const ZipLocalHeader& local, const ZipCentralEntry& cent
         log.Fault(where, "local header size", std::to_string(central.size), std::to_string(local.size));
 }
 
-PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
-                          const DeviceModel& model, CFaultLog& log) {
-    PackageCheck result;
-    const std::string package = entry.name;
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
-    CEntryReader reader(file, dataOffset, entry.compressedSize, entry.method);
+// One entry whose data is being decoded.
+struct CPackageScan::Pending {
+    const ZipCentralEntry* entry = nullptr;
+    std::string where;
+    std::unique_ptr<CEntryDecoder> decoder;
+    std::uint64_t left = 0;
+};
 
+CPackageScan::CPackageScan(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
+                           const DeviceModel& model, CFaultLog& log)
+    : m_entry(entry),
+      m_model(model),
+      m_log(log),
+      m_package(entry.name),
+      m_reader(std::make_unique<CEntryReader>(file, dataOffset, entry.compressedSize, entry.method)),
+      m_buffer(new unsigned char[kChunk]) {}
+
+CPackageScan::~CPackageScan() = default;
+
+bool CPackageScan::Open() {
     std::string tail;
-    if (!ReadWhole(reader, entry, package, buffer.get(), result.facts, tail, log)) return result;
-
-    ZipDirectory directory;
+    if (!ReadWhole(*m_reader, m_entry, m_package, m_buffer.get(), m_result.facts, tail, m_log)) return m_done = true, false;
     std::uint64_t needed = 0;
     std::string error;
-    const std::uint64_t tailStart = result.facts.size - tail.size();
+    const std::uint64_t tailStart = m_result.facts.size - tail.size();
     if (!ParseZipDirectory(reinterpret_cast<const unsigned char*>(tail.data()), tail.size(), tailStart,
-                           result.facts.size, directory, needed, error)) {
+                           m_result.facts.size, m_directory, needed, error)) {
         if (error.empty())
-            log.Fault(package, "central directory", "at most " + std::to_string(kMaxPackageDirectory) + " bytes",
-                      "starts " + std::to_string(result.facts.size - needed) + " bytes before the end");
+            m_log.Fault(m_package, "central directory", "at most " + std::to_string(kMaxPackageDirectory) + " bytes",
+                        "starts " + std::to_string(m_result.facts.size - needed) + " bytes before the end");
         else
-            log.Fault(package, "zip structure", "a zip archive", error);
-        return result;
+            m_log.Fault(m_package, "zip structure", "a zip archive", error);
+        return m_done = true, false;
     }
-    tail = std::string();
-    result.opened = true;
+    m_result.opened = true;
+    m_entries.reserve(m_directory.entries.size());
+    m_reader->Restart();
+    return true;
+}
 
-    std::vector<EntryFacts> entries;
-    reader.Restart();
-    for (const auto& e : directory.entries) {
-        entries.push_back(NamedFacts(e.name));
-        const std::string where = package + "/" + e.name;
-        if (e.localOffset < reader.Position()) {
-            log.Fault(where, "offset", "after the previous entry's data",
-                      std::to_string(e.localOffset) + ", before " + std::to_string(reader.Position()));
+void CPackageScan::Stop() {
+    if (m_reader->Failed()) m_log.Fault(m_package, "data", "a whole deflate stream", m_reader->FaultText());
+    m_done = true;
+}
+
+bool CPackageScan::Begin(Pending& pending) {
+    if (m_done) return false;
+    if (m_next >= m_directory.entries.size()) {
+        m_done = true;
+        return false;
+    }
+    const ZipCentralEntry& e = m_directory.entries[m_next++];
+    m_entries.push_back(NamedFacts(e.name));
+    const std::string where = m_package + "/" + e.name;
+    CEntryReader& reader = *m_reader;
+    if (e.localOffset < reader.Position()) {
+        m_log.Fault(where, "offset", "after the previous entry's data",
+                    std::to_string(e.localOffset) + ", before " + std::to_string(reader.Position()));
+        return false;
+    }
+    unsigned char head[kZipLocalHeaderSize];
+    if (!reader.Skip(e.localOffset - reader.Position())) return Stop(), false;
+    if (!reader.ReadExact(head, sizeof head)) {
+        m_log.Fault(where, "local header", "at offset " + std::to_string(e.localOffset), "the package ends first");
+        return Stop(), false;
+    }
+    ZipLocalHeader local;
+    std::string error;
+    if (!ParseLocalHeaderStart(head, local, error)) {
+        m_log.Fault(where, "local header", "at offset " + std::to_string(e.localOffset), error);
+        return false;
+    }
+    std::vector<unsigned char> rest(static_cast<std::size_t>(local.nameLength) + local.extraLength);
+    if (!reader.ReadExact(rest.data(), rest.size())) {
+        m_log.Fault(where, "local header", "whole", "the package ends first");
+        return Stop(), false;
+    }
+    ParseLocalHeaderRest(rest.data(), local);
+    CompareLocalHeader(local, e, where, m_log);
+
+    if (!e.Encrypted()) m_log.Fault(where, "encryption", "encrypted with the package password", "not encrypted");
+    if ((e.flags & 0x40) != 0 || !CEntryDecoder::MethodSupported(e.method)) {
+        m_log.Fault(where, "method", "8 (deflate) or 0 (stored), traditional encryption",
+                    std::to_string(e.method) + ((e.flags & 0x40) ? ", strong encryption" : ""));
+        if (!reader.Skip(e.compressedSize)) Stop();
+        return false;
+    }
+    const bool document = e.name == kManifestName || PolicyKindNamed(e.name) != nullptr;
+    pending.entry = &e;
+    pending.where = where;
+    pending.decoder = std::make_unique<CEntryDecoder>(e.method, e.Encrypted() ? kPackagePassword : nullptr,
+                                                      e.CheckByte(), e.size, document ? kMaxDocument : 0);
+    pending.left = e.compressedSize;
+    return true;
+}
+
+void CPackageScan::FeedRest(Pending& pending) {
+    while (pending.left > 0) {
+        const std::size_t got =
+            m_reader->Read(m_buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(pending.left, kChunk)));
+        if (got == 0) break;
+        pending.decoder->Feed(m_buffer.get(), got);
+        pending.left -= got;
+    }
+}
+
+void CPackageScan::End(Pending& pending) {
+    const ZipCentralEntry& entry = *pending.entry;
+    const std::string& where = pending.where;
+    CEntryDecoder& decoder = *pending.decoder;
+    if (pending.left > 0) {
+        m_log.Fault(where, "data", std::to_string(entry.compressedSize) + " bytes",
+                    "the package ends after " + std::to_string(entry.compressedSize - pending.left));
+        return Stop();
+    }
+    decoder.Finish();
+    switch (decoder.GetFault()) {
+        case CEntryDecoder::Fault::None:
+            break;
+        case CEntryDecoder::Fault::CheckByte:
+            m_log.Fault(where, "password",
+                        "opens with the package password (check byte " + Hex2(entry.CheckByte()) + ")",
+                        "check byte " + Hex2(decoder.FoundCheckByte()));
+            return;
+        case CEntryDecoder::Fault::TooLong:
+            m_log.Fault(where, "size", std::to_string(entry.size) + " bytes", decoder.FaultText());
+            return;
+        default:
+            m_log.Fault(where, "data", "decrypts and inflates whole", decoder.FaultText());
+            return;
+    }
+    bool good = true;
+    if (decoder.Size() != entry.size) {
+        m_log.Fault(where, "size", std::to_string(entry.size) + " bytes", std::to_string(decoder.Size()) + " bytes");
+        good = false;
+    }
+    if (decoder.Crc() != entry.crc) {
+        m_log.Fault(where, "CRC", CrcText(entry.crc), CrcText(decoder.Crc()));
+        good = false;
+    }
+    if (!good) return;
+    EntryFacts& facts = m_entries.back();
+    facts.decoded = true;
+    facts.size = decoder.Size();
+    facts.md5 = decoder.Md5();
+    facts.content = decoder.TakeKept();
+}
+
+// Three entries of one size, piece by piece: this thread reads and decrypts a piece of
+// each while another decodes (inflate, CRC, MD5) the pieces before. Stops early when
+// one package ends; the rest then goes one by one.
+void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& round) {
+    CEntryDecoder* decoders[3];
+    std::unique_ptr<unsigned char[]> spare[3];
+    unsigned char* buffers[2][3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        decoders[i] = round[i].second.decoder.get();
+        spare[i].reset(new unsigned char[kChunk]);
+        buffers[0][i] = round[i].first->m_buffer.get();
+        buffers[1][i] = spare[i].get();
+    }
+    std::future<void> decoding;
+    auto wait = [&decoding] {
+        if (decoding.valid()) decoding.get();
+    };
+    for (int flip = 0; round[0].second.left > 0; flip ^= 1) {
+        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(round[0].second.left, kChunk));
+        unsigned char** data = buffers[flip];
+        std::size_t got[3];
+        for (std::size_t i = 0; i < 3; ++i) got[i] = Fill(*round[i].first->m_reader, data[i], piece);
+        if (got[0] < piece || got[1] < piece || got[2] < piece) {
+            // A package ends early: what each got goes in one by one.
+            wait();
+            for (std::size_t i = 0; i < 3; ++i) {
+                decoders[i]->Feed(data[i], got[i]);
+                round[i].second.left -= got[i];
+            }
+            return;
+        }
+        for (auto& r : round) r.second.left -= piece;
+        if (!decoders[0]->PastHeader() || !decoders[1]->PastHeader() || !decoders[2]->PastHeader()) {
+            wait();
+            CEntryDecoder::FeedEach(decoders, data, 3, piece);
             continue;
         }
-        if (!reader.Skip(e.localOffset - reader.Position()) ||
-            !ReadEntry(reader, e, where, buffer.get(), entries.back(), log)) {
-            if (reader.Failed()) log.Fault(package, "data", "a whole deflate stream", reader.FaultText());
-            break;
+        CEntryDecoder::DecryptEach(decoders, data, 3, piece);
+        wait();
+        auto decode = [decoders, data, piece] {
+            for (std::size_t i = 0; i < 3; ++i) decoders[i]->Consume(data[i], piece);
+        };
+        try {
+            decoding = std::async(std::launch::async, decode);
+        } catch (const std::system_error&) {
+            decode();  // no second thread: the same work on this one
         }
     }
-    while (entries.size() < directory.entries.size()) entries.push_back(NamedFacts(directory.entries[entries.size()].name));
+    wait();
+}
 
-    CheckLayout(entries, model, package, log);
+void ReadEntriesInStep(const std::vector<CPackageScan*>& scans) {
+    using Pending = CPackageScan::Pending;
+    for (;;) {
+        // The next entry of every package that has one.
+        std::vector<std::pair<CPackageScan*, Pending>> round;
+        bool more = false;
+        for (CPackageScan* scan : scans) {
+            if (scan->m_done) continue;
+            more = true;
+            Pending pending;
+            if (scan->Begin(pending)) round.emplace_back(scan, std::move(pending));
+        }
+        if (!more) return;
+        // Three entries of one size (a media file in each package): decrypted together.
+        const bool together = round.size() == 3 &&
+                              std::all_of(round.begin(), round.end(), [&](const auto& r) {
+                                  return r.second.entry->compressedSize == round[0].second.entry->compressedSize &&
+                                         r.second.entry->Encrypted();
+                              });
+        if (together) CPackageScan::ReadTogether(round);
+        for (auto& [scan, pending] : round) {
+            scan->FeedRest(pending);
+            scan->End(pending);
+        }
+    }
+}
+
+PackageCheck CPackageScan::Finish() {
+    while (m_entries.size() < m_directory.entries.size())
+        m_entries.push_back(NamedFacts(m_directory.entries[m_entries.size()].name));
+    if (!m_result.opened) return std::move(m_result);
+    const std::vector<EntryFacts>& entries = m_entries;
+    CheckLayout(entries, m_model, m_package, m_log);
     std::vector<std::size_t> media;
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].name != kManifestName && !PolicyKindNamed(entries[i].name)) media.push_back(i);
-    CheckPolicies(entries, media, model, package, log);
-    CheckManifest(entries, package, log);
+    CheckPolicies(entries, media, m_model, m_package, m_log);
+    CheckManifest(entries, m_package, m_log);
 
     for (std::size_t i : media) {
-        EntryFacts facts = entries[i];
+        EntryFacts facts = std::move(m_entries[i]);
         facts.content.reset();
-        result.media.push_back(std::move(facts));
+        m_result.media.push_back(std::move(facts));
     }
-    log.Note(model.name + std::string(": ") + package + ": " + std::to_string(entries.size()) + " entries, " +
-             std::to_string(media.size()) + " media files, " + std::to_string(result.facts.size) + " bytes, MD5 " +
-             result.facts.md5);
-    return result;
+    m_log.Note(m_model.name + std::string(": ") + m_package + ": " + std::to_string(entries.size()) + " entries, " +
+               std::to_string(media.size()) + " media files, " + std::to_string(m_result.facts.size) + " bytes, MD5 " +
+               m_result.facts.md5);
+    m_entries.clear();
+    return std::move(m_result);
+}
+
+PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
+                          const DeviceModel& model, CFaultLog& log) {
+    CPackageScan scan(file, entry, dataOffset, model, log);
+    if (scan.Open()) ReadEntriesInStep({&scan});
+    return scan.Finish();
 }

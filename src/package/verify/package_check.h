@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "models/device_model.h"
@@ -10,6 +13,7 @@
 #include "archive/zip_layout.h"
 
 class CBundleFile;
+class CEntryReader;
 
 // Limits that keep the check's memory bounded whatever the bundle holds.
 inline constexpr std::uint64_t kMaxPackageDirectory = 4u << 20;  // a package's central directory
@@ -27,6 +31,48 @@ struct PackageCheck {
 // the entries. Faults and a note go to log.
 PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
                           const DeviceModel& model, CFaultLog& log);
+
+// The same check in three steps, so that several packages can be read in step: Open
+// reads it whole (size, CRC, MD5, directory); ReadEntriesInStep decodes the entries
+// of all the packages given, an entry of each at a time (media entries of equal size
+// are decrypted together, interleaved); Finish checks the documents against the
+// entries.
+class CPackageScan {
+public:
+    CPackageScan(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset, const DeviceModel& model,
+                 CFaultLog& log);
+    ~CPackageScan();
+    CPackageScan(const CPackageScan&) = delete;
+    CPackageScan& operator=(const CPackageScan&) = delete;
+
+    // False when its entries cannot be listed (the fault is logged).
+    bool Open();
+    PackageCheck Finish();
+
+private:
+    friend void ReadEntriesInStep(const std::vector<CPackageScan*>& scans);
+    struct Pending;
+    static void ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& round);
+    // Up to the data of the next entry: true when there is data to decode.
+    bool Begin(Pending& pending);
+    void FeedRest(Pending& pending);
+    void End(Pending& pending);
+    void Stop();
+
+    const ZipCentralEntry& m_entry;
+    const DeviceModel& m_model;
+    CFaultLog& m_log;
+    std::string m_package;
+    std::unique_ptr<CEntryReader> m_reader;
+    std::unique_ptr<unsigned char[]> m_buffer;
+    PackageCheck m_result;
+    ZipDirectory m_directory;
+    std::vector<EntryFacts> m_entries;
+    std::size_t m_next = 0;
+    bool m_done = false;
+};
+
+void ReadEntriesInStep(const std::vector<CPackageScan*>& scans);
 
 // Compares the local header of an entry with its central directory record.
 void CompareLocalHeader(const ZipLocalHeader& local, const ZipCentralEntry& central, const std::string& where,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -120,10 +122,9 @@ struct ModelResult {
     std::optional<PackageCheck> package;
 };
 
-void CheckModel(CBundleFile& file, const DeviceModel& model, const Placed& package, const Placed& descriptor,
-                ModelResult& result) {
-    if (package.entry)
-        result.package = CheckPackage(file, *package.entry, package.dataOffset, model, result.log);
+// The descriptor against what its package showed.
+void CheckModelDescriptor(CBundleFile& file, const DeviceModel& model, const Placed& descriptor,
+                          ModelResult& result) {
     if (!descriptor.entry) return;
     const std::optional<std::string> text = ReadSmallEntry(file, descriptor, result.log);
     if (!text) return;
@@ -132,6 +133,35 @@ void CheckModel(CBundleFile& file, const DeviceModel& model, const Placed& packa
     CheckDescriptor(*text, model, facts, descriptor.entry->name, result.log);
     if (result.log.FaultCount() == faults)
         result.log.Note(std::string(model.name) + ": " + descriptor.entry->name + ": describes its package");
+}
+
+// Runs work(0) ... work(count - 1) on up to `threads` threads (this one among them);
+// the first exception is passed on once all have stopped.
+void SideBySide(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work) {
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(count));
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            try {
+                work(i);
+            } catch (...) {
+                std::lock_guard lock(failureMutex);
+                if (!failure) failure = std::current_exception();
+                next = count;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(run);
+    } catch (const std::system_error&) {
+        // Fewer threads only make the check slower.
+    }
+    run();
+    for (auto& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 bool SameMedia(const std::vector<EntryFacts>& a, const std::vector<EntryFacts>& b) {
@@ -260,32 +290,30 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
             if (std::find(found.begin(), found.end(), expected[i]) == found.end())
                 results[i / 2].log.Fault(expected[i], "entry", "present in the bundle", "missing");
 
-        // The models side by side; each thread reads its own parts of the file.
-        unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-        threads = std::min<unsigned>(threads, static_cast<unsigned>(results.size()));
-        std::atomic<std::size_t> next{0};
-        std::exception_ptr failure;
-        std::mutex failureMutex;
-        auto work = [&] {
-            for (std::size_t m; (m = next.fetch_add(1)) < results.size();) {
-                try {
-                    CheckModel(file, kDeviceModels[m], placed[2 * m], placed[2 * m + 1], results[m]);
-                } catch (...) {
-                    std::lock_guard lock(failureMutex);
-                    if (!failure) failure = std::current_exception();
-                    next = results.size();
-                }
+        // Each package is read whole side by side (each thread reads its own parts of
+        // the file), then the entries of all three in step on one thread (their media are
+        // decrypted together), then the documents and descriptors one package after
+        // another (a long list's documents take memory, little time).
+        const unsigned threads =
+            options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+        std::vector<std::unique_ptr<CPackageScan>> scans(results.size());
+        for (std::size_t m = 0; m < results.size(); ++m)
+            if (placed[2 * m].entry)
+                scans[m] = std::make_unique<CPackageScan>(file, *placed[2 * m].entry, placed[2 * m].dataOffset,
+                                                          kDeviceModels[m], results[m].log);
+        std::vector<CPackageScan*> opened(results.size(), nullptr);
+        SideBySide(results.size(), threads, [&](std::size_t m) {
+            if (scans[m] && scans[m]->Open()) opened[m] = scans[m].get();
+        });
+        opened.erase(std::remove(opened.begin(), opened.end(), nullptr), opened.end());
+        ReadEntriesInStep(opened);
+        SideBySide(results.size(), 1, [&](std::size_t m) {
+            if (scans[m]) {
+                results[m].package = scans[m]->Finish();
+                scans[m].reset();
             }
-        };
-        std::vector<std::thread> pool;
-        try {
-            for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer threads only make the check slower.
-        }
-        work();
-        for (auto& t : pool) t.join();
-        if (failure) std::rethrow_exception(failure);
+            CheckModelDescriptor(file, kDeviceModels[m], placed[2 * m + 1], results[m]);
+        });
 
         CompareMedia(results);
         for (auto& r : results) {

@@ -1,0 +1,55 @@
+#include "convert_mode_dialog.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "window_texts.h"
+
+namespace {
+
+struct ModeChoice {
+    ConvertMode mode;
+    const char* hint;
+};
+constexpr ModeChoice kChoices[] = {
+    {ConvertMode::Fit, kConvertFitHint},
+    {ConvertMode::Fill, kConvertFillHint},
+    {ConvertMode::RotateLeft, kConvertLeftHint},
+    {ConvertMode::RotateRight, kConvertRightHint},
+};
+
+}  // namespace
+
+CConvertModeDialog::CConvertModeDialog(int files, QWidget* parent) : QDialog(parent), m_modes(new QButtonGroup(this)) {
+    setObjectName("convertModeDialog");
+    setWindowTitle(QString::fromUtf8(kConvertModeTitle));
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(QString::fromUtf8(kConvertModeIntro).arg(files), this);
+    layout->addWidget(intro);
+    for (const ModeChoice& choice : kChoices) {
+        auto* button = new QRadioButton(QString::fromUtf8(ModeText(choice.mode)) + QString::fromUtf8("：") +
+                                            QString::fromUtf8(choice.hint),
+                                        this);
+        m_modes->addButton(button, static_cast<int>(choice.mode));
+        layout->addWidget(button);
+    }
+    m_modes->button(static_cast<int>(ConvertMode::Fit))->setChecked(true);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QString::fromUtf8(kConvertModeGo), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QString::fromUtf8(kConvertModeBack), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+ConvertMode CConvertModeDialog::Mode() const { return static_cast<ConvertMode>(m_modes->checkedId()); }
+
+std::optional<ConvertMode> CConvertModeDialog::Ask(int files, QWidget* parent) {
+    CConvertModeDialog dialog(files, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Mode();
+}

@@ -1,0 +1,49 @@
+#include "convert_batch.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include "convert/media_convert.h"
+
+Result<std::vector<ConvertedMedia>> ConvertBatch(const std::vector<ConvertRequest>& requests,
+                                                 const std::atomic<bool>& cancel, const ConvertProgress& progress) {
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t total = 0;
+    for (const ConvertRequest& request : requests) {
+        struct stat st {};
+        sizes.push_back(::stat(request.source.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
+        total += sizes.back();
+    }
+    std::vector<ConvertedMedia> converted;
+    std::uint64_t before = 0;  // bytes of the files already done
+    const int count = static_cast<int>(requests.size());
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t doneBefore = before;
+        auto one = ConvertMedia(requests[i], cancel, [&](const JobProgress& file) {
+            if (!progress) return;
+            JobProgress all = file;
+            // "正在转换 (2/3) 25.0 帧/秒 (0.83×)": which file, then its speed.
+            const std::size_t prefix = std::string(kConvertStep).size();
+            all.step = kConvertStep + (" (" + std::to_string(i + 1) + "/" + std::to_string(count) + ")") +
+                       (file.step.size() > prefix ? file.step.substr(prefix) : std::string());
+            all.done = doneBefore + file.done;
+            all.total = total;
+            all.percent = std::max(1, (i * 100 + file.percent) / count);
+            progress(all);
+        });
+        if (!one) return std::move(one).error();
+        converted.push_back(std::move(one.value()));
+        before += sizes[i];
+        // Pictures tell nothing on the way: each finished file moves the measure.
+        if (progress) {
+            JobProgress all;
+            all.step = kConvertStep + (" (" + std::to_string(i + 1) + "/" + std::to_string(count) + ")");
+            all.file = requests[i].source;
+            all.done = before;
+            all.total = total;
+            all.percent = (i + 1) * 100 / count;
+            progress(all);
+        }
+    }
+    return converted;
+}
