@@ -1,6 +1,7 @@
 // The line under the progress bar: what it says for a report, and the time left.
 #include <QTest>
 
+#include "job/job_runner.h"
 #include "status_line.h"
 
 class StatusLineTest : public QObject {
@@ -84,6 +85,8 @@ void StatusLineTest::line() {
     progress.done = done;
     progress.total = total;
     progress.percent = percent;
+    // As the runner tells it.
+    progress.secondsLeft = SecondsLeft(done, total, elapsed);
     QCOMPARE(StatusText(progress, elapsed), text);
 }
 

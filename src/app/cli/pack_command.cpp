@@ -180,8 +180,8 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
     const int out = KeepStandardOutputForThePath();
     const CUniqueFd outCloser(out);
 
-    std::optional<std::time_t> epoch;
-    if (!SourceDateEpochFromEnvironment(epoch))
+    const auto epoch = SourceDateEpochFromEnvironment();
+    if (!epoch)
         return UsageError("SOURCE_DATE_EPOCH must be a number of seconds since 1970", usage);
 
     CConsoleProgress console(!args.quiet && ::isatty(STDERR_FILENO));
@@ -268,7 +268,7 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
 
     if (signals.Caught()) return 128 + signals.Caught();
     signals.OnSignal([&runner] { runner.Cancel(); });
-    const JobSnapshot snapshot = MakePackSnapshot(lists, workDir, epoch, args.verify);
+    const JobSnapshot snapshot = MakePackSnapshot(lists, workDir, *epoch, args.verify);
     if (!runner.Start([snapshot](CJobContext& job) { return PackBundle(snapshot, job.CancelFlag(), job.ProgressSink()); },
                       console)) {
         console.Tell(UiText(kBusyMessage));

@@ -632,10 +632,9 @@ CPackagerWindow::FlaggedAnswer CPackagerWindow::AskAboutFlaggedRows() {
 }
 
 void CPackagerWindow::OnPack() {
-    std::optional<std::time_t> epoch;
     // A malformed value builds as if it were not set (the command line refuses it).
-    if (!SourceDateEpochFromEnvironment(epoch)) epoch.reset();
-    const JobSnapshot snapshot = MakePackSnapshot(m_lists, m_workDir, epoch, false);
+    const auto epoch = SourceDateEpochFromEnvironment();
+    const JobSnapshot snapshot = MakePackSnapshot(m_lists, m_workDir, epoch ? *epoch : std::nullopt, false);
     m_jobClock.start();
     m_timeLeft = CTimeLeft{};
     if (!m_runner.Start(
@@ -784,7 +783,10 @@ void CPackagerWindow::ApplyVerifyProgress(std::uint64_t done, std::uint64_t tota
     progress.total = total;
     progress.percent = total == 0 ? 1 : std::clamp(static_cast<int>(done * 100 / total), 1, 100);
     ApplyProgress(progress.percent);
-    m_status->SetTexts({}, StatusText(progress, static_cast<double>(m_verifyClock.elapsed()) / 1000.0));
+    // No runner here: the check works out its time left as the runner does.
+    const double elapsed = static_cast<double>(m_verifyClock.elapsed()) / 1000.0;
+    progress.secondsLeft = SecondsLeft(done, total, elapsed);
+    m_status->SetTexts({}, StatusText(progress, elapsed));
 }
 
 void CPackagerWindow::OnVerifyFinished(const VerifyReport& report) {

@@ -42,10 +42,9 @@ QString StatusText(const JobProgress& progress, double elapsedSeconds, CTimeLeft
     QStringList parts;
     if (!head.isEmpty()) parts << head;
     parts << QStringLiteral("%1%").arg(progress.percent);
-    // The average rate so far; too early a guess only makes the line jump.
-    if (elapsedSeconds >= 1.0 && progress.done > 0 && progress.total > progress.done) {
-        const double rate = static_cast<double>(progress.done) / elapsedSeconds;
-        double left = static_cast<double>(progress.total - progress.done) / rate;
+    // The runner's estimate; too early a guess only makes the line jump.
+    if (elapsedSeconds >= 1.0 && progress.secondsLeft >= 0) {
+        double left = progress.secondsLeft;
         if (timeLeft != nullptr) left = timeLeft->Update(left, elapsedSeconds);
         parts << TimeLeftText(left);
     }

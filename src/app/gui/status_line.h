@@ -22,6 +22,6 @@ private:
 };
 
 // The line under the progress bar: the step, the current file's name, the percent
-// and, once a rate can be told (after elapsedSeconds of work), the time left (through
-// timeLeft when given, so that it is smoothed across reports).
+// and, once the progress tells it (after elapsedSeconds of work), its seconds left
+// (through timeLeft when given, so that it is smoothed across reports).
 QString StatusText(const JobProgress& progress, double elapsedSeconds, CTimeLeft* timeLeft = nullptr);

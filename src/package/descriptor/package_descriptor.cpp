@@ -11,6 +11,7 @@
 #include "base64.h"
 #include "models/device_model.h"
 #include "profile.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr const char* kSection = "Package";
 
 }  // namespace
 
-bool WriteDescriptorFile(const std::string& model, const std::string& path, const std::string& md5,
+Result<void> WriteDescriptorFile(const std::string& model, const std::string& path, const std::string& md5,
                          std::uint64_t size, std::time_t when, bool utc) {
     // Seal the package password: AES-128 ECB under the packaging key, '*'-filled.
     // A descriptor with a wrong password would lock the device out of its package.
@@ -35,7 +36,7 @@ bool WriteDescriptorFile(const std::string& model, const std::string& path, cons
             AesSeal(&context, reinterpret_cast<const unsigned char*>(password.data()),
                     static_cast<int>(password.size()), sealed) != 0 ||
             !Base64Encode(sealed, static_cast<std::uint32_t>(sealedLength), sealedBase64))
-            return false;
+            return FailureFromErrno({}, path, FormatText(kWriteFailFormat, path));
     }
 
     // Written from scratch: nothing of an earlier file is merged in.
@@ -65,5 +66,6 @@ bool WriteDescriptorFile(const std::string& model, const std::string& path, cons
         written = written && ProfileWriteValue(kSection, v.key, v.text.data(), static_cast<int>(v.text.size()), file);
     written = written && ProfileWriteInt(kSection, "Len", sealedLength, file);
     written = written && ProfileWriteValue(kSection, "PassWord", sealed, sealedLength, file);
-    return written;
+    if (!written) return FailureFromErrno({}, path, FormatText(kWriteFailFormat, path));
+    return {};
 }

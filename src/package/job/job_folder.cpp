@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "texts/texts.h"
+
 namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -29,16 +31,16 @@ std::string CurrentPath(int fd, const struct stat& folder) {
 
 }  // namespace
 
-bool CJobFolder::Create(const std::string& workDir) {
+Result<void> CJobFolder::Create(const std::string& workDir) {
     Remove();
     m_leftAt.clear();
     std::string pattern = workDir + kPrefix + "XXXXXX";
     std::vector<char> text(pattern.begin(), pattern.end());
     text.push_back('\0');
-    if (!::mkdtemp(text.data())) return false;
+    if (!::mkdtemp(text.data())) return FailureFromErrno({}, workDir, FormatText(kWriteFailFormat, workDir));
     m_path = std::string(text.data()) + '/';
     m_fd = ::open(text.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    return true;
+    return {};
 }
 
 bool CJobFolder::Remove() {

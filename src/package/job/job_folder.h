@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "result.h"
+
 // The private folder of one build job, made inside the working folder (same file
 // system, so the finished bundle is renamed into place atomically). Every intermediate
 // file lives here and nowhere else; the folder goes with the job.
@@ -14,8 +16,8 @@ public:
     CJobFolder(const CJobFolder&) = delete;
     CJobFolder& operator=(const CJobFolder&) = delete;
 
-    // Makes a new folder in workDir (which ends in '/'). False with errno set.
-    bool Create(const std::string& workDir);
+    // Makes a new folder in workDir (which ends in '/'); fails with workDir and errno.
+    Result<void> Create(const std::string& workDir);
     bool Exists() const { return !m_path.empty(); }
     // The folder, ending in '/'.
     const std::string& Path() const { return m_path; }

@@ -100,6 +100,13 @@ int CPackJob::Fail(const char* step, const std::string& path, const std::string&
     return 0;
 }
 
+int CPackJob::Fail(const char* step, Failure failure) {
+    failure.step = step;
+    m_result.outcome = JobOutcome::Failed;
+    m_result.failure = std::move(failure);
+    return 0;
+}
+
 int CPackJob::Refuse(const std::string& path, const std::string& message) {
     m_result.outcome = JobOutcome::Refused;
     m_result.failure = Failure{kStepReadMedia, path, message, 0};
@@ -222,10 +229,8 @@ int CPackJob::Stage() {
                 CJobFolder::RemoveLeftovers(m_snapshot.workDir);
                 break;
         }
-        if (!m_folder.Create(m_snapshot.workDir)) {
-            const int error = errno;
-            return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWriteFailFormat, m_snapshot.workDir), error);
-        }
+        if (auto created = m_folder.Create(m_snapshot.workDir); !created)
+            return Fail(kStepReadMedia, std::move(created).error());
     }
 
     std::vector<std::string> sources;
@@ -275,8 +280,8 @@ int CPackJob::WritePolicyDocument(int kind) {
     const std::string path = m_folder.PathOf(PolicyFileName(kind));
     std::vector<PolicyFile> files;
     for (std::size_t i = 0; i < rows.size(); ++i) files.push_back({rows[i].name, digests[i].md5});
-    if (!SavePolicyDocument(kind, files, path)) {
-        Fail(kStepPackages, path, FormatText(kWriteFailFormat, path), errno);
+    if (auto saved = SavePolicyDocument(kind, files, path); !saved) {
+        Fail(kStepPackages, std::move(saved).error());
         return -1;
     }
     return 1;
@@ -406,8 +411,9 @@ int CPackJob::WriteDescriptor(const std::string& model) {
     } catch (const CFileException& e) {
         return Fail(kStepBundle, package, FormatText(kReadFailFormat, package), e.ErrorNumber());
     }
-    if (!WriteDescriptorFile(model, descriptor, md5, size, Now(), m_snapshot.epoch.has_value()))
-        return Fail(kStepBundle, descriptor, FormatText(kWriteFailFormat, descriptor), errno);
+    if (auto described = WriteDescriptorFile(model, descriptor, md5, size, Now(), m_snapshot.epoch.has_value());
+        !described)
+        return Fail(kStepBundle, std::move(described).error());
     return 1;
 }
 
@@ -517,11 +523,10 @@ int CPackJob::WriteBundle() {
         } catch (const CFileException& e) {
             return Fail(kStepBundle, packages[i], FormatText(kReadFailFormat, packages[i]), e.ErrorNumber());
         }
-        if (!WriteDescriptorFile(model, descriptor, md5, static_cast<std::uint64_t>(st.st_size), now,
-                                 m_snapshot.epoch.has_value())) {
-            const int error = errno;
-            return Fail(kStepBundle, descriptor, FormatText(kWriteFailFormat, descriptor), error);
-        }
+        if (auto described = WriteDescriptorFile(model, descriptor, md5, static_cast<std::uint64_t>(st.st_size),
+                                                       now, m_snapshot.epoch.has_value());
+            !described)
+            return Fail(kStepBundle, std::move(described).error());
         if (!addFile(descriptor, DescriptorNameFor(model))) return 0;
         // In the bundle now: the package's disk space is given back at once.
         ::unlink(packages[i].c_str());

@@ -64,6 +64,8 @@ private:
     bool VerifyBundleInPlace(const std::string& tempPath, const std::string& bundlePath);
     // Records the failure (the reason is added when it is told).
     int Fail(const char* step, const std::string& path, const std::string& message, int errorNumber = 0);
+    // The same for a failure of a piece underneath, which knows no step.
+    int Fail(const char* step, Failure failure);
     // A job that never started (nothing to pack, no folder, the folder is busy): an
     // outcome of its own, told as its reason alone.
     int Refuse(const std::string& path, const std::string& message);

@@ -3,7 +3,9 @@
 #include <ctime>
 #include <optional>
 
+#include "result.h"
+
 // The reproducible-builds convention: SOURCE_DATE_EPOCH holds the seconds since 1970
-// (UTC) that every time written may not pass. Unset gives no epoch; false when it is
+// (UTC) that every time written may not pass. Unset gives no epoch; fails when it is
 // set but not a plain non-negative decimal number that fits.
-bool SourceDateEpochFromEnvironment(std::optional<std::time_t>& epoch);
+Result<std::optional<std::time_t>> SourceDateEpochFromEnvironment();

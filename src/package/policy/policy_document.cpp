@@ -6,11 +6,12 @@
 
 #include "archive/xml_save.h"
 #include "policy/policy_kind.h"
+#include "texts/texts.h"
 
 const char* PolicyFileName(int kind) { return kPolicyKinds[kind - 1].fileName; }
 bool PolicyListsVideos(int kind) { return kPolicyKinds[kind - 1].videos; }
 
-bool SavePolicyDocument(int kind, const std::vector<PolicyFile>& media, const std::string& path) {
+Result<void> SavePolicyDocument(int kind, const std::vector<PolicyFile>& media, const std::string& path) {
     const PolicyKind& k = kPolicyKinds[kind - 1];
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
@@ -41,5 +42,6 @@ bool SavePolicyDocument(int kind, const std::vector<PolicyFile>& media, const st
 
     // Saved through a stream we close ourselves: a failed close means lost data.
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    return out && SaveXmlDocument(doc, out);
+    if (!out || !SaveXmlDocument(doc, out)) return FailureFromErrno({}, path, FormatText(kWriteFailFormat, path));
+    return {};
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
 
 // The four play-policy documents: 1 "Policy2.xml" and 3 "media_policy.config" list the
 // videos, 2 "Policy1.xml" and 4 "picture_policy.config" the pictures.
@@ -15,6 +16,6 @@ struct PolicyFile {
     std::string md5;
 };
 
-// Saves document kind (1..4) listing media, in their order, to path. False when the
-// file could not be written whole (errno set).
-bool SavePolicyDocument(int kind, const std::vector<PolicyFile>& media, const std::string& path);
+// Saves document kind (1..4) listing media, in their order, to path; fails (path, the
+// operator's text and errno; no step) when the file could not be written whole.
+Result<void> SavePolicyDocument(int kind, const std::vector<PolicyFile>& media, const std::string& path);

@@ -66,9 +66,8 @@ public:
     void SetVerifyBundle(bool verify) { m_verify = verify; }
 
     void OnPack() {
-        std::optional<std::time_t> epoch;
-        if (!SourceDateEpochFromEnvironment(epoch)) epoch.reset();
-        const JobSnapshot snapshot = MakePackSnapshot(m_lists, m_workDir, epoch, m_verify);
+        const auto epoch = SourceDateEpochFromEnvironment();
+        const JobSnapshot snapshot = MakePackSnapshot(m_lists, m_workDir, epoch ? *epoch : std::nullopt, m_verify);
         const bool started = m_runner.Start(
             [snapshot](CJobContext& job) { return PackBundle(snapshot, job.CancelFlag(), job.ProgressSink()); },
             *this);
