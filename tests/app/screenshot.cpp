@@ -26,6 +26,7 @@
 #include "texts/texts.h"
 #include "packager_app.h"
 #include "packager_window.h"
+#include "ui_translations.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     // The cancel note is not wanted; the flagged rows are packed all the same.
     window.SetBoxPresenter([](QMessageBox& box) {
         for (QAbstractButton* button : box.buttons())
-            if (button->text() == QString::fromUtf8(CPackagerWindow::kFlaggedGoOn)) button->click();
+            if (button->text() == Tr(CPackagerWindow::kFlaggedGoOn)) button->click();
     });
     window.SetWorkDir(QFile::encodeName(root.filePath(QString::fromUtf8("发布"))).toStdString());
     CPackagerWindow& dlg = window;

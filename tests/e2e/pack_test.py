@@ -471,10 +471,13 @@ class CommandLine(Case):
         self.assertEqual(result.returncode, 0)
         # The project's version, which the build passes in.
         expected = os.environ.get("REELCRATE_PROJECT_VERSION")
+        first, *rest = result.stdout.decode().splitlines()
         if expected:
-            self.assertEqual(result.stdout.decode(), f"reelcrate {expected}\n")
+            self.assertEqual(first, f"reelcrate {expected}")
         else:
-            self.assertRegex(result.stdout.decode(), r"^reelcrate \d+(\.\d+){2,3}\n$")
+            self.assertRegex(first, r"^reelcrate \d+(\.\d+){2,3}$")
+        # The licence, by its SPDX name, on the line after the version.
+        self.assertTrue(rest and rest[0].startswith("License GPL-3.0-or-later: "), rest)
 
     def test_default_workdir_is_the_current_folder_and_relative_paths_work(self):
         self.media("clip.mp4", 300)

@@ -48,6 +48,10 @@ dpkg-deb -x "$deb" "$work/tree"
 metainfo=("$work"/tree/usr/share/metainfo/*.metainfo.xml)
 for file in usr/bin/reelcrate usr/share/applications/reelcrate.desktop \
             usr/share/icons/hicolor/scalable/apps/reelcrate.svg \
+            usr/share/mime/packages/reelcrate.xml \
+            usr/share/icons/hicolor/scalable/mimetypes/application-x-tavro-update.svg \
+            usr/share/icons/hicolor/scalable/mimetypes/application-x-reelcrate-list.svg \
+            usr/share/reelcrate/translations/reelcrate_en.qm \
             usr/share/man/man1/reelcrate.1.gz usr/share/doc/reelcrate/copyright \
             usr/share/doc/reelcrate/changelog.gz "${metainfo[0]#"$work/tree/"}"; do
   [ -f "$work/tree/$file" ] || fail "the package lacks /$file"
@@ -67,8 +71,10 @@ say "installing $(basename "$deb")"
 ours=1
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 "$deb" >/dev/null ||
   fail "apt-get install"
-[ "$(/usr/bin/reelcrate --version)" = "reelcrate $version" ] ||
+[ "$(/usr/bin/reelcrate --version | head -n 1)" = "reelcrate $version" ] ||
   fail "/usr/bin/reelcrate --version says $(/usr/bin/reelcrate --version)"
+/usr/bin/reelcrate --version | grep -q "^License GPL-3.0-or-later: " ||
+  fail "/usr/bin/reelcrate --version names no licence"
 
 say "packing samples/ with the installed program"
 mkdir "$work/run"
@@ -81,9 +87,42 @@ unzip -tq "$zip" >/dev/null || fail "unzip -t $zip"
 [ "$(unzip -Z1 "$zip" | grep -c '\.zip$')" = 3 ] && [ "$(unzip -Z1 "$zip" | grep -c '\.config$')" = 3 ] ||
   fail "bundle holds $(unzip -Z1 "$zip" | tr '\n' ' ')"
 
-say "opening the window under a virtual display"
+say "asking the desktop's file types about the bundle and the media"
+# A desktop-neutral xdg-mime (no desktop named, no settings of this user) reads the
+# caches that the triggers of shared-mime-info and desktop-file-utils rebuilt.
+mkdir "$work/xdg"
+xdg() { env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION XDG_CONFIG_HOME="$work/xdg" \
+          XDG_DATA_HOME="$work/xdg" XDG_DATA_DIRS=/usr/local/share:/usr/share xdg-mime "$@"; }
+type=$(xdg query filetype "$zip")
+[ "$type" = application/x-tavro-update ] || fail "xdg-mime names the bundle's type $type"
+default=$(xdg query default application/x-tavro-update)
+[ "$default" = reelcrate.desktop ] || fail "xdg-mime opens a bundle with '$default'"
+cp "$zip" "$work/other.zip"
+[ "$(xdg query filetype "$work/other.zip")" = application/zip ] ||
+  fail "another zip is named $(xdg query filetype "$work/other.zip")"
+# Every extension of the window's file filters has a type the menu entry claims.
+mime_types=$(sed -n 's/^MimeType=//p' /usr/share/applications/reelcrate.desktop)
+for ext in wmv mp4 avi mkv flv jpg ico bmp png gif tif; do
+  printf x >"$work/sample.$ext"
+  type=$(xdg query filetype "$work/sample.$ext")
+  case ";$mime_types" in
+    *";$type;"*) ;;
+    *) fail ".$ext is $type, which the menu entry does not open" ;;
+  esac
+done
+
+say "the installed program's messages in English"
+if msg=$(cd "$work/run" && env -u LC_ALL LANG=en_US.UTF-8 LANGUAGE=en \
+           /usr/bin/reelcrate pack --quiet --workdir "$work/en" /nonexistent/a.mp4 2>&1 >/dev/null); then
+  fail "reelcrate pack of a missing file succeeded"
+fi
+grep -q "Building the package failed!" <<<"$msg" || fail "no English message: $msg"
+
+say "opening the window under a virtual display, with files"
+mkdir -m 700 "$work/runtime"
 status=0
-xvfb-run -a timeout 3 /usr/bin/reelcrate >"$work/window.log" 2>&1 || status=$?
+XDG_RUNTIME_DIR="$work/runtime" xvfb-run -a timeout 3 /usr/bin/reelcrate "$here"/samples/* >"$work/window.log" 2>&1 ||
+  status=$?
 # 124: still running when the time was up, so the window came up.
 [ "$status" = 124 ] || fail "the window ended with status $status: $(cat "$work/window.log")"
 

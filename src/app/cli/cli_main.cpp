@@ -101,6 +101,12 @@ std::string UsageText() {
 
 }  // namespace
 
+bool IsCliCommand(const char* word) {
+    for (const Command& command : kCommands)
+        if (std::string(word) == command.name) return true;
+    return false;
+}
+
 int RunCli(int argc, char** argv) {
     const std::string usage = UsageText();
     if (argc < 2) {
@@ -113,7 +119,11 @@ int RunCli(int argc, char** argv) {
         return 0;
     }
     if (word == "--version") {
-        std::printf("reelcrate %s\n", REELCRATE_VERSION);
+        std::printf("reelcrate %s\n"
+                    "License %s: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                    "This is free software: you are free to change and redistribute it.\n"
+                    "There is NO WARRANTY, to the extent permitted by law.\n",
+                    REELCRATE_VERSION, REELCRATE_LICENSE);
         return 0;
     }
     for (const Command& command : kCommands)

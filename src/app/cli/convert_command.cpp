@@ -90,7 +90,7 @@ int ClearTheCache() {
         std::fprintf(stderr, "%s\n", ConvertFailureText(removed.error()).c_str());
         return 1;
     }
-    std::fprintf(stderr, kCacheClearedFormat, dir.c_str(), *removed);
+    std::fprintf(stderr, UiText(kCacheClearedFormat).c_str(), dir.c_str(), *removed);
     return 0;
 }
 
@@ -105,7 +105,7 @@ JobResult RunJob(const std::vector<ConvertRequest>& requests, CConsoleProgress& 
     if (!runner.Start([requests](CJobContext& job) { return RunConvertJob(requests, job); }, console)) {
         JobResult refused;
         refused.outcome = JobOutcome::Refused;
-        refused.failure.message = kConvertNotStarted;
+        refused.failure.message = UiText(kConvertNotStarted);
         return refused;
     }
     if (signals.Caught()) runner.Cancel();
@@ -158,7 +158,7 @@ int RunConvertCommand(int argc, char** argv, const std::string& usage) {
         request.kind = file.kind;
         const JobResult result = RunJob({request}, console, signals);
         if (result.outcome == JobOutcome::Cancelled || signals.Caught()) {
-            console.Tell(kConvertCancelledText);
+            console.Tell(UiText(kConvertCancelledText));
             return 128 + (signals.Caught() ? signals.Caught() : SIGINT);
         }
         if (result.outcome != JobOutcome::Succeeded || result.details.empty()) {
@@ -166,7 +166,7 @@ int RunConvertCommand(int argc, char** argv, const std::string& usage) {
             ++failed;
             continue;
         }
-        if (result.details[0] == request.source) console.Tell(kAlreadyPortraitLead + request.source);
+        if (result.details[0] == request.source) console.Tell(UiText(kAlreadyPortraitLead) + request.source);
         std::printf("%s\n", result.details[0].c_str());
         std::fflush(stdout);
     }
@@ -206,12 +206,12 @@ int ConvertFlaggedRows(CMediaLists& lists, CConsoleProgress& console, ConvertMod
         return 128 + (signals.Caught() ? signals.Caught() : SIGINT);
     if (result.outcome != JobOutcome::Succeeded || result.details.size() != requests.size()) {
         console.Tell(FailureText(result.failure));
-        console.Tell(kConvertFailedNoBundle);
+        console.Tell(UiText(kConvertFailedNoBundle));
         return 1;
     }
     for (std::size_t i = 0; i < flagged.size(); ++i) {
         for (const auto& text : lists.ReplaceSource(flagged[i].kind, flagged[i].row, result.details[i])) console.Tell(text);
-        console.Tell(kConvertedLead + requests[i].source + " -> " + result.details[i]);
+        console.Tell(UiText(kConvertedLead) + requests[i].source + " -> " + result.details[i]);
     }
     return 0;
 }

@@ -242,7 +242,7 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
     const std::vector<std::string> warnings = FlaggedRowWarnings(lists);
     for (const auto& text : warnings) console.Tell(text);
     if (!warnings.empty() && args.strict) {
-        console.Tell(kStrictRefusalLead + std::to_string(warnings.size()) + kStrictRefusalTail);
+        console.Tell(FormatText(kStrictRefusalFormat, std::to_string(warnings.size())));
         return 1;
     }
     // Room for the whole build, asked before anything is written.
@@ -271,7 +271,7 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
     const JobSnapshot snapshot = MakePackSnapshot(lists, workDir, *epoch, args.verify);
     if (!runner.Start([snapshot](CJobContext& job) { return PackBundle(snapshot, job.CancelFlag(), job.ProgressSink()); },
                       console)) {
-        console.Tell(kBusyMessage);
+        console.Tell(UiText(kBusyMessage));
         return 1;
     }
     // A signal taken while the job was being started reaches it now.

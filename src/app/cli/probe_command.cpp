@@ -8,10 +8,11 @@
 #include "lists/media_lists.h"
 #include "lists/media_type.h"
 #include "probe/probe_all.h"
+#include "texts/texts.h"
 
 namespace {
 
-const char* KindText(MediaKind kind) { return kind == MediaKind::Video ? kVideoKindText : kPictureKindText; }
+std::string KindText(MediaKind kind) { return UiText(kind == MediaKind::Video ? kVideoKindText : kPictureKindText); }
 
 // 0 parsed, else the exit status of a usage error (or of --help).
 int Parse(int argc, char** argv, const std::string& usage, std::vector<ProbeRequest>& files, bool& help) {
@@ -49,7 +50,7 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string Join(const std::vector<std::string>& parts, const char* separator) {
+std::string Join(const std::vector<std::string>& parts, const std::string& separator) {
     std::string text;
     for (const auto& part : parts) text += (text.empty() ? "" : separator) + part;
     return text;
@@ -64,13 +65,13 @@ std::string Details(const MediaFindings& f) {
         std::snprintf(rate, sizeof rate, " %.4g fps", f.frameRate);
         text += rate;
     }
-    if (f.rotation) text += kRotationLead + std::to_string(f.rotation) + "°";
+    if (f.rotation) text += FormatText(kRotationFormat, std::to_string(f.rotation));
     return text + " (" + f.container + ")";
 }
 
 // "不是 1080×1920 竖屏 (640×480 H.264 00:01)", "无法解码 (Invalid data found ...)".
 std::string Warning(const MediaFindings& f) {
-    std::string text = Join(FlagReasons(f), kReasonSeparator);
+    std::string text = Join(FlagReasons(f), UiText(kReasonSeparator));
     const std::string detail = f.decodes ? Summary(f) : f.problem;
     if (!detail.empty()) text += " (" + detail + ")";
     return text;
@@ -95,7 +96,7 @@ int RunProbeCommand(int argc, char** argv, const std::string& usage) {
         const std::string details = Details(findings);
         if (!details.empty()) line += " " + details;
         if (findings.Flagged()) {
-            line += kProbeWarningLead + Join(FlagReasons(findings), kReasonSeparator);
+            line += UiText(kProbeWarningLead) + Join(FlagReasons(findings), UiText(kReasonSeparator));
             ++flagged;
         }
         std::printf("%s\n", line.c_str());
@@ -118,7 +119,7 @@ std::vector<std::string> FlaggedRowWarnings(const CMediaLists& lists) {
     std::vector<std::string> warnings;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (!found[i].Flagged()) continue;
-        warnings.push_back(std::string(kFlaggedWarningLead) + KindText(sources[i].kind) + " " + sources[i].path + " (" +
+        warnings.push_back(UiText(kFlaggedWarningLead) + KindText(sources[i].kind) + " " + sources[i].path + " (" +
                            names[i] + "): " + Warning(found[i]));
     }
     return warnings;

@@ -8,9 +8,10 @@
 #include <QPushButton>
 
 #include "app_icon.h"
+#include "ui_translations.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8(kAboutTitle));
+    setWindowTitle(Tr(kAboutTitle));
     setObjectName("aboutDlg");
 
     auto* icon = new QLabel(this);
@@ -19,12 +20,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
 
-    auto* version = new QLabel(QString::fromUtf8(kVersionLine), this);
+    auto* version = new QLabel(Tr(kAboutVersionFormat).arg(QStringLiteral(REELCRATE_VERSION_SHORT)), this);
     version->setTextFormat(Qt::PlainText);
-    auto* second = new QLabel(QString::fromUtf8(kAboutSecondLine), this);
+    auto* second = new QLabel(Tr(kAboutSecondLine), this);
     second->setTextFormat(Qt::PlainText);
 
-    auto* ok = new QPushButton(QString::fromUtf8(kOkText), this);
+    auto* ok = new QPushButton(Tr(kOkText), this);
     ok->setObjectName("aboutOk");
     ok->setDefault(true);
     ok->setMinimumWidth(ok->fontMetrics().horizontalAdvance(ok->text()) + 48);

@@ -12,5 +12,4 @@ public:
 
     // The version as the box shows it (its first two parts); the other texts are in
     // window_texts.h.
-    static constexpr const char* kVersionLine = "Reelcrate " REELCRATE_VERSION_SHORT " 版";
 };

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui_translations.h"
 #include "window_texts.h"
 
 namespace {
@@ -26,21 +27,20 @@ constexpr ModeChoice kChoices[] = {
 
 CConvertModeDialog::CConvertModeDialog(int files, QWidget* parent) : QDialog(parent), m_modes(new QButtonGroup(this)) {
     setObjectName("convertModeDialog");
-    setWindowTitle(QString::fromUtf8(kConvertModeTitle));
+    setWindowTitle(Tr(kConvertModeTitle));
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QString::fromUtf8(kConvertModeIntro).arg(files), this);
+    auto* intro = new QLabel(Tr(kConvertModeIntro).arg(files), this);
     layout->addWidget(intro);
     for (const ModeChoice& choice : kChoices) {
-        auto* button = new QRadioButton(QString::fromUtf8(ModeText(choice.mode)) + QString::fromUtf8("：") +
-                                            QString::fromUtf8(choice.hint),
+        auto* button = new QRadioButton(Tr(ModeText(choice.mode)) + Tr(kStepFileSeparator) + Tr(choice.hint),
                                         this);
         m_modes->addButton(button, static_cast<int>(choice.mode));
         layout->addWidget(button);
     }
     m_modes->button(static_cast<int>(ConvertMode::Fit))->setChecked(true);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QString::fromUtf8(kConvertModeGo), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QString::fromUtf8(kConvertModeBack), QDialogButtonBox::RejectRole);
+    buttons->addButton(Tr(kConvertModeGo), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(Tr(kConvertModeBack), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

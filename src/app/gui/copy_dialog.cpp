@@ -17,6 +17,8 @@
 #include "job/outcome_texts.h"
 #include "message_box.h"
 #include "status_line.h"
+#include "ui_translations.h"
+#include "window_texts.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ std::string ToBytes(const QString& text) { return QFile::encodeName(text).toStdS
 
 QString DriveText(const RemovableDrive& drive) {
     const QString name = drive.label.empty() ? FromBytes(drive.mountPoint) : FromBytes(drive.label);
-    return QString::fromUtf8("%1  (%2, %3, 可用 %4 / %5)")
+    return Tr(kCopyDriveFormat)
         .arg(name, FromBytes(drive.mountPoint), QString::fromStdString(drive.fileSystem.empty() ? "?" : drive.fileSystem),
              QString::fromStdString(HumanSize(drive.freeBytes)), QString::fromStdString(HumanSize(drive.size)));
 }
@@ -34,24 +36,24 @@ QString DriveText(const RemovableDrive& drive) {
 
 CCopyDialog::CCopyDialog(std::string bundle, CJobRunner& runner, QWidget* parent)
     : QDialog(parent), m_bundle(std::move(bundle)), m_runner(runner), m_lister(ListRemovableDrives), m_ejector(EjectDrive) {
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(Tr(kTitle));
     auto* layout = new QVBoxLayout(this);
-    auto* source = new QLabel(QString::fromUtf8("媒体包：") + FromBytes(m_bundle), this);
+    auto* source = new QLabel(Tr(kCopyBundleLead) + FromBytes(m_bundle), this);
     source->setTextFormat(Qt::PlainText);
     layout->addWidget(source);
-    layout->addWidget(new QLabel(QString::fromUtf8("写入到："), this));
+    layout->addWidget(new QLabel(Tr(kCopyTargetLead), this));
     m_targets = new QListWidget(this);
     m_targets->setObjectName("targets");
     layout->addWidget(m_targets);
-    m_hint = new QLabel(QString::fromUtf8(kNoDriveHint), this);
+    m_hint = new QLabel(Tr(kNoDriveHint), this);
     m_hint->setObjectName("hint");
     m_hint->setVisible(false);
     layout->addWidget(m_hint);
 
     auto* pickRow = new QHBoxLayout;
-    m_refresh = new QPushButton(QString::fromUtf8(kRefreshText), this);
+    m_refresh = new QPushButton(Tr(kRefreshText), this);
     m_refresh->setObjectName("refresh");
-    m_chooseFolder = new QPushButton(QString::fromUtf8(kFolderText), this);
+    m_chooseFolder = new QPushButton(Tr(kFolderText), this);
     m_chooseFolder->setObjectName("chooseFolder");
     pickRow->addWidget(m_refresh);
     pickRow->addWidget(m_chooseFolder);
@@ -70,10 +72,10 @@ CCopyDialog::CCopyDialog(std::string bundle, CJobRunner& runner, QWidget* parent
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    m_start = new QPushButton(QString::fromUtf8(kStartText), this);
+    m_start = new QPushButton(Tr(kStartText), this);
     m_start->setObjectName("start");
     m_start->setDefault(true);
-    m_cancel = new QPushButton(QString::fromUtf8(kCloseText), this);
+    m_cancel = new QPushButton(Tr(kCloseText), this);
     m_cancel->setObjectName("cancel");
     buttonRow->addWidget(m_start);
     buttonRow->addWidget(m_cancel);
@@ -109,7 +111,7 @@ void CCopyDialog::RefreshDrives() {
     if (listed) m_drives = std::move(*listed);
     else m_status->setText(FromBytes(FailureText(listed.error())));
     for (const auto& drive : m_drives) m_targets->addItem(DriveText(drive));
-    if (!m_folder.isEmpty()) m_targets->addItem(QString::fromUtf8("文件夹：") + m_folder);
+    if (!m_folder.isEmpty()) m_targets->addItem(Tr(kCopyFolderLead) + m_folder);
     m_hint->setVisible(m_drives.empty());
     // The one drive there is, or the folder just chosen, is the obvious target.
     if (m_targets->count() == 1 || !m_folder.isEmpty()) m_targets->setCurrentRow(m_targets->count() - 1);
@@ -119,7 +121,7 @@ void CCopyDialog::RefreshDrives() {
 void CCopyDialog::ChooseFolder() {
     const QString start = m_folder.isEmpty() ? QDir::homePath() : m_folder;
     const QString folder = m_chooser ? m_chooser(start)
-                                     : QFileDialog::getExistingDirectory(this, QString::fromUtf8(kFolderText), start);
+                                     : QFileDialog::getExistingDirectory(this, Tr(kFolderText), start);
     if (folder.isEmpty()) return;
     m_folder = folder;
     RefreshDrives();
@@ -130,7 +132,7 @@ void CCopyDialog::UpdateButtons() {
     m_targets->setEnabled(!m_copying);
     m_refresh->setEnabled(!m_copying);
     m_chooseFolder->setEnabled(!m_copying);
-    m_cancel->setText(QString::fromUtf8(m_copying ? kCancelText : kCloseText));
+    m_cancel->setText(Tr(m_copying ? kCancelText : kCloseText));
 }
 
 void CCopyDialog::StartCopy() {
@@ -197,7 +199,7 @@ void CCopyDialog::reject() {
     m_cancelling = true;
     m_runner.Cancel();
     m_cancel->setEnabled(false);
-    m_status->setText(QString::fromUtf8("正在取消……"));
+    m_status->setText(Tr(::kCancellingText));
 }
 
 void CCopyDialog::OnFinished(const JobResult& result) {
@@ -219,35 +221,35 @@ void CCopyDialog::RunBox(QMessageBox& box) {
 
 void CCopyDialog::PresentOutcome(const JobResult& result, const std::optional<RemovableDrive>& drive) {
     QMessageBox box(this);
-    box.setWindowTitle(QString::fromUtf8(kTitle));
+    box.setWindowTitle(Tr(kTitle));
     box.setTextFormat(Qt::PlainText);
     QAbstractButton* eject = nullptr;
     if (result.outcome == JobOutcome::Succeeded) {
         box.setIcon(QMessageBox::Information);
-        box.setText(QString::fromUtf8(kVerifiedText));
+        box.setText(Tr(kVerifiedText));
         QStringList details;
-        details << QString::fromUtf8("位置：") + FromBytes(result.outputPath)
-                << QString::fromUtf8("大小：") + SizeText(result.outputSize);
+        details << Tr(kBundlePathLead) + FromBytes(result.outputPath)
+                << Tr(kBundleSizeLead) + SizeText(result.outputSize);
         // The digest's first digits: enough to compare by eye with a published sum.
         for (const auto& line : result.details)
             if (line.rfind(kShaDetailLead, 0) == 0)
-                details << QString::fromUtf8(kShaDetailLead) +
+                details << Tr(kShaDetailLead) +
                                QString::fromStdString(line.substr(std::string(kShaDetailLead).size(), 16)) +
                                QString::fromUtf8("…");
         SetPlainInformativeText(box, details.join('\n'));
         if (drive) {
-            eject = box.addButton(QString::fromUtf8(kEjectText), QMessageBox::ActionRole);
+            eject = box.addButton(Tr(kEjectText), QMessageBox::ActionRole);
             eject->setObjectName("eject");
         }
         box.addButton(QMessageBox::Ok);
     } else if (result.outcome == JobOutcome::Cancelled) {
         box.setIcon(QMessageBox::Information);
-        box.setText(QString::fromUtf8(kCopyCancelled));
+        box.setText(Tr(kCopyCancelled));
         box.addButton(QMessageBox::Ok);
     } else {
         box.setIcon(QMessageBox::Warning);
-        box.setText(QString::fromUtf8(kFailedText));
-        SetPlainInformativeText(box, FromBytes(FailureText(result.failure)) + '\n' + QString::fromUtf8(kEarlierKept));
+        box.setText(Tr(kFailedText));
+        SetPlainInformativeText(box, FromBytes(FailureText(result.failure)) + '\n' + Tr(kEarlierKept));
         box.addButton(QMessageBox::Ok);
     }
     RunBox(box);
@@ -257,7 +259,7 @@ void CCopyDialog::PresentOutcome(const JobResult& result, const std::optional<Re
 void CCopyDialog::Eject(const RemovableDrive& drive) {
     const auto ejected = m_ejector(drive);
     QMessageBox box(this);
-    box.setWindowTitle(QString::fromUtf8(kEjectText));
+    box.setWindowTitle(Tr(kEjectText));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(ejected ? QMessageBox::Information : QMessageBox::Warning);
     box.setText(ejected ? FromBytes(*ejected) : FromBytes(FailureText(ejected.error())));

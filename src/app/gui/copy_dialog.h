@@ -1,5 +1,7 @@
 #pragma once
 
+#include "texts/ui_text.h"
+
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -54,17 +56,17 @@ public:
     void JobProgressed(const JobProgress& progress) override;
     void JobFinished(const JobResult& result) override;
 
-    static constexpr const char* kTitle = "写入U盘";
-    static constexpr const char* kStartText = "写入";
-    static constexpr const char* kCancelText = "取消";
-    static constexpr const char* kCloseText = "关闭";
-    static constexpr const char* kRefreshText = "刷新";
-    static constexpr const char* kFolderText = "选择文件夹…";
-    static constexpr const char* kEjectText = "安全移除";
-    static constexpr const char* kNoDriveHint = "没有找到U盘：插入U盘后点“刷新”，或选择一个文件夹。";
-    static constexpr const char* kVerifiedText = "已写入U盘并校验通过";
-    static constexpr const char* kFailedText = "写入U盘失败";
-    static constexpr const char* kEarlierKept = "U盘上原有的 TavroUpdate.zip 未被改动。";
+    static constexpr const char* kTitle = RC_TRANSLATE_NOOP("Reelcrate", "写入U盘");
+    static constexpr const char* kStartText = RC_TRANSLATE_NOOP("Reelcrate", "写入");
+    static constexpr const char* kCancelText = RC_TRANSLATE_NOOP("Reelcrate", "取消");
+    static constexpr const char* kCloseText = RC_TRANSLATE_NOOP("Reelcrate", "关闭");
+    static constexpr const char* kRefreshText = RC_TRANSLATE_NOOP("Reelcrate", "刷新");
+    static constexpr const char* kFolderText = RC_TRANSLATE_NOOP("Reelcrate", "选择文件夹…");
+    static constexpr const char* kEjectText = RC_TRANSLATE_NOOP("Reelcrate", "安全移除");
+    static constexpr const char* kNoDriveHint = RC_TRANSLATE_NOOP("Reelcrate", "没有找到U盘：插入U盘后点“刷新”，或选择一个文件夹。");
+    static constexpr const char* kVerifiedText = RC_TRANSLATE_NOOP("Reelcrate", "已写入U盘并校验通过");
+    static constexpr const char* kFailedText = RC_TRANSLATE_NOOP("Reelcrate", "写入U盘失败");
+    static constexpr const char* kEarlierKept = RC_TRANSLATE_NOOP("Reelcrate", "U盘上原有的 TavroUpdate.zip 未被改动。");
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui_translations.h"
+
 namespace {
 
 // Rows hold file names as bytes; show them the way the file system decodes them.
@@ -92,11 +94,11 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
         if (findings == nullptr) return {};
         switch (role) {
         case Qt::DisplayRole:
-            return findings->done ? findings->summary : QString::fromUtf8(kProbingText);
+            return findings->done ? findings->summary : Tr(kProbingText);
         case Qt::DecorationRole:
             return findings->flagged ? QVariant(m_warning.pixmap(m_warningSize)) : QVariant();
         case Qt::ToolTipRole:  // why a row is flagged
-            if (!findings->done) return QString::fromUtf8(kProbingText);
+            if (!findings->done) return Tr(kProbingText);
             return findings->flagged ? findings->reasons.join('\n') : findings->summary;
         default:
             return {};
@@ -112,7 +114,7 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: {  // the full path, which a narrow column cuts short; the picture larger; the original
         QString tip = row.path;
         if (const auto original = m_originals.find(row.source); original != m_originals.end())
-            tip += QString::fromUtf8(kConvertedFrom) + original->second;
+            tip += Tr(kConvertedFrom) + original->second;
         if (index.column() == 0 && findings != nullptr && !findings->thumbnail.isNull())
             return ImageHtml(findings->thumbnail) + QStringLiteral("<br>") + tip.toHtmlEscaped().replace('\n', "<br>");
         return tip;
@@ -125,9 +127,9 @@ QVariant CMediaListModel::data(const QModelIndex& index, int role) const {
 QVariant CMediaListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
-        if (section == 0) return QString::fromUtf8(kNameHeading);
-        if (section == 1) return QString::fromUtf8(kPathHeading);
-        if (section == kInfoColumn) return QString::fromUtf8(kInfoHeading);
+        if (section == 0) return Tr(kNameHeading);
+        if (section == 1) return Tr(kPathHeading);
+        if (section == kInfoColumn) return Tr(kInfoHeading);
     }
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
@@ -271,7 +273,7 @@ void CMediaListModel::TakeFindings() {
         if (result.Has(ProbeFlag::TimedOut)) {
             // A slow disk, not a fault of the file: shown as not checked, asked again.
             findings.flagged = false;
-            findings.summary = QString::fromUtf8(kNotCheckedText);
+            findings.summary = Tr(kNotCheckedText);
             if (findings.retries < kRetries) {
                 findings.retrying = true;
                 const std::string source = taken.path;

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "media_list_model.h"
+#include "ui_translations.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ CMediaListView::CMediaListView(CMediaListModel* model, QWidget* parent) : QTable
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     // Header styles trim the blanks, so measure the heading (and a typical name) here.
     const QFontMetrics metrics = header->fontMetrics();
-    const int heading = metrics.horizontalAdvance(QString::fromUtf8(CMediaListModel::kNameHeading));
+    const int heading = metrics.horizontalAdvance(Tr(CMediaListModel::kNameHeading));
     const int name = fontMetrics().horizontalAdvance(QStringLiteral("TavroPicture00.png")) + thumb + 6;
     header->resizeSection(0, std::max({heading, name, header->sectionSizeHint(0)}) + 16);
     const int info = fontMetrics().horizontalAdvance(QString::fromUtf8("1080×1920 H.264 00:00:30"));
@@ -116,12 +117,12 @@ int CMediaListView::DropRow(const QPoint& pos) const {
 void CMediaListView::contextMenuEvent(QContextMenuEvent* event) {
     if (model()->rowCount() == 0) return;
     QMenu menu(this);
-    QAction* up = menu.addAction(QString::fromUtf8(kMoveUpText));
+    QAction* up = menu.addAction(Tr(kMoveUpText));
     up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    QAction* down = menu.addAction(QString::fromUtf8(kMoveDownText));
+    QAction* down = menu.addAction(Tr(kMoveDownText));
     down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
     menu.addSeparator();
-    QAction* remove = menu.addAction(QString::fromUtf8(kDeleteRowsText));
+    QAction* remove = menu.addAction(Tr(kDeleteRowsText));
     remove->setShortcut(QKeySequence(Qt::Key_Delete));
     const bool any = selectionModel()->hasSelection();
     for (QAction* action : {up, down, remove}) action->setEnabled(m_editable && any);

@@ -11,8 +11,9 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-#include "texts/texts.h"
 #include "job/outcome_texts.h"
+#include "texts/texts.h"
+#include "ui_translations.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void SetPlainInformativeText(QMessageBox& box, const QString& text) {
 
 QString SizeText(quint64 bytes) {
     const QLocale locale;
-    return QString::fromUtf8(kSizeFormat)
+    return Tr(kSizeFormat)
         .arg(locale.formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat),
              locale.toString(bytes));
 }
@@ -57,9 +58,9 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool
             // bundle's path and size.
             box.setIcon(QMessageBox::Information);
             box.setText(texts.takeLast());
-            details << QString::fromUtf8(kBundlePathLead) + FromBytes(result.outputPath)
-                    << QString::fromUtf8(kBundleSizeLead) + SizeText(result.outputSize) << texts;
-            openFolder = box.addButton(QString::fromUtf8(kOpenFolderText), QMessageBox::ActionRole);
+            details << Tr(kBundlePathLead) + FromBytes(result.outputPath)
+                    << Tr(kBundleSizeLead) + SizeText(result.outputSize) << texts;
+            openFolder = box.addButton(Tr(kOpenFolderText), QMessageBox::ActionRole);
             openFolder->setObjectName("openFolder");
             break;
         }
@@ -68,7 +69,7 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool
             box.setIcon(QMessageBox::Warning);
             box.setText(texts.join('\n'));
             if (earlierBundleKept)
-                details << QString::fromUtf8(kEarlierBundleKept);
+                details << Tr(kEarlierBundleKept);
             break;
         }
         case JobOutcome::Cancelled: {
@@ -76,12 +77,12 @@ QAbstractButton* SetUpOutcomeBox(QMessageBox& box, const JobResult& result, bool
             box.setText(texts.takeLast());
             details << texts;
             if (earlierBundleKept)
-                details << QString::fromUtf8(kEarlierBundleKept);
+                details << Tr(kEarlierBundleKept);
             break;
         }
     }
     if (!details.isEmpty()) SetPlainInformativeText(box, details.join('\n'));
-    QAbstractButton* ok = box.addButton(QString::fromUtf8(kOkText), QMessageBox::AcceptRole);
+    QAbstractButton* ok = box.addButton(Tr(kOkText), QMessageBox::AcceptRole);
     box.setDefaultButton(qobject_cast<QPushButton*>(ok));
     box.setEscapeButton(ok);
     FitTitle(box);
@@ -96,19 +97,19 @@ QString SummaryText(const VerifyReport& report) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(report.path));
     switch (report.status) {
         case VerifyStatus::Unreadable:
-            return QString::fromUtf8(kCheckUnreadableFormat).arg(path, QString::fromStdString(report.reason));
+            return Tr(kCheckUnreadableFormat).arg(path, QString::fromStdString(report.reason));
         case VerifyStatus::Cancelled:
-            return QString::fromUtf8(kCheckCancelledFormat).arg(path);
+            return Tr(kCheckCancelledFormat).arg(path);
         case VerifyStatus::Faults: {
-            QString text = QString::fromUtf8(kCheckFaultsFormat).arg(path).arg(report.faultCount);
+            QString text = Tr(kCheckFaultsFormat).arg(path).arg(report.faultCount);
             if (report.faultCount > report.faults.size())
-                text += QString::fromUtf8(kCheckFirstShownFormat).arg(report.faults.size());
+                text += Tr(kCheckFirstShownFormat).arg(report.faults.size());
             return text;
         }
         case VerifyStatus::Good:
             break;
     }
-    return QString::fromUtf8(kCheckGoodFormat)
+    return Tr(kCheckGoodFormat)
         .arg(path)
         .arg(report.packagesRead)
         .arg(report.mediaFiles);
@@ -122,11 +123,11 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
     switch (report.status) {
         case VerifyStatus::Good:
             box.setIcon(QMessageBox::Information);
-            box.setText(QString::fromUtf8(kVerifyGood));
+            box.setText(Tr(kVerifyGood));
             break;
         case VerifyStatus::Faults: {
             box.setIcon(QMessageBox::Warning);
-            box.setText(QString::fromUtf8(kVerifyFaultsFormat).arg(report.faultCount));
+            box.setText(Tr(kVerifyFaultsFormat).arg(report.faultCount));
             constexpr std::size_t kShown = 10;
             for (std::size_t i = 0; i < report.faults.size() && i < kShown; ++i)
                 details << QString::fromStdString(report.faults[i].Line());
@@ -135,11 +136,11 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
         }
         case VerifyStatus::Unreadable:
             box.setIcon(QMessageBox::Warning);
-            box.setText(QString::fromUtf8(kVerifyUnreadable));
+            box.setText(Tr(kVerifyUnreadable));
             break;
         case VerifyStatus::Cancelled:
             box.setIcon(QMessageBox::Information);
-            box.setText(QString::fromUtf8(kVerifyCancelled));
+            box.setText(Tr(kVerifyCancelled));
             break;
     }
     details << SummaryText(report);
@@ -150,7 +151,7 @@ void SetUpVerifyBox(QMessageBox& box, const VerifyReport& report) {
         if (!lines.isEmpty()) lines.last() = SummaryText(report);
         box.setDetailedText(lines.join('\n'));
     }
-    QAbstractButton* ok = box.addButton(QString::fromUtf8(kOkText), QMessageBox::AcceptRole);
+    QAbstractButton* ok = box.addButton(Tr(kOkText), QMessageBox::AcceptRole);
     box.setDefaultButton(qobject_cast<QPushButton*>(ok));
     box.setEscapeButton(ok);
     FitTitle(box);

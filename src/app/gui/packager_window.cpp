@@ -41,20 +41,23 @@
 #include "about_dlg.h"
 #include "app_icon.h"
 #include "copy_dialog.h"
+#include "elided_label.h"
+#include "file_filter.h"
 #include "lists/media_type.h"
 #include "texts/texts.h"
 #include "job/outcome_texts.h"
 #include "job/pack_job.h"
 #include "job/source_date_epoch.h"
+#include "job_announcer.h"
 #include "lists/pack_snapshot.h"
 #include "models/device_model.h"
 #include "playlist/room_check.h"
-#include "elided_label.h"
-#include "file_filter.h"
 #include "media_list_view.h"
 #include "message_box.h"
+#include "open_files.h"
 #include "path_text.h"
 #include "status_line.h"
+#include "ui_translations.h"
 #include "verify/verify_bundle.h"
 
 namespace {
@@ -72,7 +75,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_undo = new QUndoStack(this);
     connect(m_undo, &QUndoStack::cleanChanged, this, &CPackagerWindow::UpdateTitle);
 
-    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    setWindowTitle(Tr(kWindowTitle));
     setWindowIcon(AppIcon());
 
     static constexpr PanelButton kVideoButtons[3] = {
@@ -119,7 +122,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     connect(saveAs, &QPushButton::clicked, this, &CPackagerWindow::SaveListAs);
     auto* recent = new QToolButton(this);
     recent->setObjectName("recentLists");
-    recent->setText(QString::fromUtf8(kRecentListsText));
+    recent->setText(Tr(kRecentListsText));
     recent->setPopupMode(QToolButton::InstantPopup);
     recent->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_recentMenu = new QMenu(recent);
@@ -149,6 +152,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
 
     // The bar and the status line under it keep their place while hidden, so nothing
     // jumps when a build starts.
+    m_announcer = new CJobAnnouncer(this);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("progress");
     m_progress->setRange(0, 100);
@@ -174,7 +178,7 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     // Enough of the folder to tell it, however narrow the window.
     m_workDirLabel->setMinimumWidth(m_workDirLabel->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
     m_changeDir = MakeButton(kChangeWorkDirText, "changeWorkDir", this);
-    m_changeDir->setToolTip(QString::fromUtf8(kChangeWorkDirTip));
+    m_changeDir->setToolTip(Tr(kChangeWorkDirTip));
     connect(m_changeDir, &QPushButton::clicked, this, &CPackagerWindow::ChangeWorkDir);
     auto* folderRow = new QHBoxLayout;
     folderRow->setSpacing(10);
@@ -188,16 +192,16 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
     m_pack->setMinimumWidth(m_pack->fontMetrics().horizontalAdvance(m_pack->text()) + 64);
     connect(m_pack, &QPushButton::clicked, this, &CPackagerWindow::OnPackClicked);
     m_verify = MakeButton(kVerifyText, "verify", this);
-    m_verify->setToolTip(QString::fromUtf8(kVerifyTip));
+    m_verify->setToolTip(Tr(kVerifyTip));
     connect(m_verify, &QPushButton::clicked, this, &CPackagerWindow::OnVerifyClicked);
     m_copy = MakeButton(kCopyText, "copy", this);
-    m_copy->setToolTip(QString::fromUtf8("把工作目录中的 TavroUpdate.zip 写入U盘并读回校验"));
+    m_copy->setToolTip(Tr(kCopyTip));
     connect(m_copy, &QPushButton::clicked, this, &CPackagerWindow::OnCopyClicked);
     m_convert = MakeButton(kConvertText, "convert", this);
-    m_convert->setToolTip(QString::fromUtf8(kConvertTip));
+    m_convert->setToolTip(Tr(kConvertTip));
     connect(m_convert, &QPushButton::clicked, this, &CPackagerWindow::OnConvertClicked);
     m_undoConvert = MakeButton(kUndoConvertText, "undoConvert", this);
-    m_undoConvert->setToolTip(QString::fromUtf8(kUndoConvertTip));
+    m_undoConvert->setToolTip(Tr(kUndoConvertTip));
     connect(m_undoConvert, &QPushButton::clicked, this, &CPackagerWindow::OnUndoConvert);
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
@@ -267,7 +271,7 @@ CPackagerWindow::~CPackagerWindow() {
 }
 
 QPushButton* CPackagerWindow::MakeButton(const char* text, const char* objectName, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    auto* button = new QPushButton(Tr(text), parent);
     button->setObjectName(objectName);
     button->setAutoDefault(false);  // none of the buttons is the default one
     button->installEventFilter(this);  // Enter presses it, as Space does
@@ -276,7 +280,7 @@ QPushButton* CPackagerWindow::MakeButton(const char* text, const char* objectNam
 
 QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind kind, const char* title,
                                      const char* listName, const PanelButton (&buttons)[3]) {
-    auto* box = new QGroupBox(QString::fromUtf8(title), this);
+    auto* box = new QGroupBox(Tr(title), this);
     panel.list = &list;
     panel.model = std::make_unique<CMediaListModel>(list, kind);
     connect(panel.model.get(), &CMediaListModel::probesChanged, this, &CPackagerWindow::OnProbesChanged);
@@ -295,7 +299,7 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
         const auto handler = buttons[i].handler;
         if (i == 0) {
             connect(button, &QPushButton::clicked, this, [this, &panel, handler] {
-                Edit(panel, QString::fromUtf8(kAddStep), [this, handler] { (this->*handler)(); });
+                Edit(panel, Tr(kAddStep), [this, handler] { (this->*handler)(); });
             });
         } else if (i == 1) {
             connect(button, &QPushButton::clicked, this, [this, &panel, handler] { DeleteRows(panel, handler); });
@@ -337,12 +341,12 @@ QWidget* CPackagerWindow::BuildPanel(Panel& panel, CMediaList& list, MediaKind k
 }
 
 void CPackagerWindow::OnAddVideo() {
-    if (m_lists.Busy()) return Tell({kBusyMessage});
+    if (m_lists.Busy()) return Tell({UiText(kBusyMessage)});
     Tell(m_lists.Add(MediaKind::Video, ChooseFiles(kVideoFilter), true));
 }
 
 void CPackagerWindow::OnAddPicture() {
-    if (m_lists.Busy()) return Tell({kBusyMessage});
+    if (m_lists.Busy()) return Tell({UiText(kBusyMessage)});
     Tell(m_lists.Add(MediaKind::Picture, ChooseFiles(kPictureFilter), true));
 }
 
@@ -362,7 +366,7 @@ void CPackagerWindow::Tell(const std::vector<std::string>& texts) {
 void CPackagerWindow::DeleteRows(Panel& panel, void (CPackagerWindow::*handler)()) {
     const bool busy = m_lists.Busy();
     const int first = panel.list->GetFirstSelectedItem();
-    Edit(panel, QString::fromUtf8(kDeleteStep), [this, handler] { (this->*handler)(); });
+    Edit(panel, Tr(kDeleteStep), [this, handler] { (this->*handler)(); });
     const int count = panel.list->GetItemCount();
     if (busy || first < 0 || count == 0 || panel.list->GetSelectedCount() > 0) return;
     // The row that moved up into the first deleted row's place, or the new last row.
@@ -387,7 +391,7 @@ void CPackagerWindow::RestoreWorkDir() {
     }
     // A remembered folder that has gone leaves the start folder in place, and says so.
     const QString notice =
-        QString::fromUtf8(kRememberedWorkDirGoneFormat).arg(saved, FolderOf(m_workDir));
+        Tr(kRememberedWorkDirGoneFormat).arg(saved, FolderOf(m_workDir));
     m_status->SetTexts({}, notice);
     m_status->setToolTip(notice);
 }
@@ -397,12 +401,12 @@ void CPackagerWindow::ChangeWorkDir() {
     const QString current = FolderOf(m_workDir);
     QString chosen = m_folderChooser
                          ? m_folderChooser(current)
-                         : QFileDialog::getExistingDirectory(this, QString::fromUtf8(kChooseWorkDirTitle), current);
+                         : QFileDialog::getExistingDirectory(this, Tr(kChooseWorkDirTitle), current);
     if (chosen.isEmpty()) return;
     chosen = QDir::cleanPath(chosen);
     // A folder the build could not write in is refused here, not at the end of a build.
     if (const auto writable = CheckWritable(ToBytes(chosen)); !writable) {
-        PresentMessage(QString::fromUtf8(kWorkDirNotWritableFormat)
+        PresentMessage(Tr(kWorkDirNotWritableFormat)
                            .arg(chosen, QString::fromLocal8Bit(std::strerror(writable.error().errorNumber))));
         return;
     }
@@ -416,15 +420,15 @@ void CPackagerWindow::ChangeWorkDir() {
 }
 
 void CPackagerWindow::ShowWorkDir() {
-    const QString lead = QString::fromUtf8(kWorkDirLead);
+    const QString lead = Tr(kWorkDirLead);
     if (m_workDir.empty()) {
-        m_workDirLabel->SetTexts(lead, QString::fromUtf8(kWorkDirUnusable));
+        m_workDirLabel->SetTexts(lead, Tr(kWorkDirUnusable));
         m_workDirLabel->setToolTip(QString());
         return;
     }
     const QString folder = FromBytes(m_workDir);
     m_workDirLabel->SetTexts(lead, folder);
-    m_workDirLabel->setToolTip(folder + QString::fromUtf8(kWorkDirTip));
+    m_workDirLabel->setToolTip(folder + Tr(kWorkDirTip));
     UpdateCopyButton();
 }
 
@@ -471,7 +475,7 @@ void CPackagerWindow::PresentMessage(const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kCaption), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);  // file names are not markup
-    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(kOkText));
+    box.button(QMessageBox::Ok)->setText(Tr(kOkText));
     FitTitle(box);
     RunBox(box);
 }
@@ -483,7 +487,7 @@ void CPackagerWindow::RunBox(QMessageBox& box) {
 }
 
 std::vector<std::string> CPackagerWindow::ChooseFiles(const char* filter) {
-    const QString qtFilter = ToQtFilter(filter);
+    const QString qtFilter = ToQtFilter(UiText(filter));
     const QStringList chosen =
         m_chooser ? m_chooser(qtFilter, m_lastDir) : RunFileDialog(qtFilter, m_lastDir);
     std::vector<std::string> paths;
@@ -495,7 +499,7 @@ std::vector<std::string> CPackagerWindow::ChooseFiles(const char* filter) {
 }
 
 QStringList CPackagerWindow::RunFileDialog(const QString& filter, const QString& startDir) {
-    QFileDialog dialog(this, QString::fromUtf8(kOpenFilesTitle), startDir, filter);
+    QFileDialog dialog(this, Tr(kOpenFilesTitle), startDir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // The patterns are part of the description already; show it once.
@@ -510,6 +514,7 @@ void CPackagerWindow::SetProgressPos(int pos) {
 
 void CPackagerWindow::ApplyProgress(int pos) {
     if (m_progress == nullptr) return;  // not built yet
+    m_announcer->Progress(pos);
     m_progress->setValue(std::clamp(pos, 0, 100));
     m_progress->setVisible(pos != 0);
     if (pos == 0) {
@@ -546,7 +551,7 @@ void CPackagerWindow::OnPackClicked() {
         return RequestCancel();
     }
     if (m_waitingForProbes) return SetWaitingForProbes(false);  // pressed again: 取消
-    if (m_runner.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
+    if (m_runner.Busy()) return PresentMessage(Tr(kBusyMessage));
     // Rows still being probed: wait for them (the lists are locked meanwhile, and a
     // second press stops waiting), so the question lists every flagged row.
     if (m_video.model->PendingProbes() + m_picture.model->PendingProbes() > 0) return SetWaitingForProbes(true);
@@ -566,7 +571,7 @@ void CPackagerWindow::OnProbesChanged() {
     if (!m_waitingForProbes) return;
     const int pending = m_video.model->PendingProbes() + m_picture.model->PendingProbes();
     if (pending > 0) {
-        m_status->SetTexts({}, QString::fromUtf8(kProbesLeftFormat).arg(pending));
+        m_status->SetTexts({}, Tr(kProbesLeftFormat).arg(pending));
         return;
     }
     SetWaitingForProbes(false);
@@ -581,8 +586,8 @@ void CPackagerWindow::LockControls(bool locked, const char* cancelTip) {
     m_video.view->SetEditable(!locked);
     UpdateCopyButton();
     m_picture.view->SetEditable(!locked);
-    m_pack->setText(QString::fromUtf8(locked ? kCancelText : kPackText));
-    m_pack->setToolTip(locked ? QString::fromUtf8(cancelTip) : QString());
+    m_pack->setText(Tr(locked ? kCancelText : kPackText));
+    m_pack->setToolTip(locked ? Tr(cancelTip) : QString());
     UpdateConvertButtons();
 }
 
@@ -603,22 +608,21 @@ CPackagerWindow::FlaggedAnswer CPackagerWindow::AskAboutFlaggedRows() {
     if (flagged.empty()) return FlaggedAnswer::Pack;
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
-        lines << QString::fromUtf8(kFlaggedFileFormat).arg(QFileInfo(flagged[i].path).fileName(), flagged[i].name) +
-                     QString::fromUtf8(kFlaggedReasonLead) +
-                     flagged[i].reasons.join(QString::fromUtf8(kFlaggedReasonSeparator));
+        lines << Tr(kFlaggedFileFormat).arg(QFileInfo(flagged[i].path).fileName(), flagged[i].name) +
+                     Tr(kFlaggedReasonLead) + flagged[i].reasons.join(Tr(kFlaggedReasonSeparator));
     if (flagged.size() > std::size_t(kFlaggedShown))
-        lines << QString::fromUtf8(kFlaggedMoreFormat).arg(flagged.size());
+        lines << Tr(kFlaggedMoreFormat).arg(flagged.size());
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
-                    QString::fromUtf8(kFlaggedQuestion).arg(flagged.size()), QMessageBox::NoButton, this);
+                    Tr(kFlaggedQuestion).arg(flagged.size()), QMessageBox::NoButton, this);
     box.setObjectName("flaggedQuestion");
     box.setTextFormat(Qt::PlainText);
-    SetPlainInformativeText(box, lines.join('\n') + QString::fromUtf8(kFlaggedAsk));
+    SetPlainInformativeText(box, lines.join('\n') + Tr(kFlaggedAsk));
     // Converting is offered when some of them decode: only their shape is wrong.
     QPushButton* convert = nullptr;
     if (!ConvertibleRows(false).empty())
-        convert = box.addButton(QString::fromUtf8(kFlaggedConvert), QMessageBox::ActionRole);
-    QPushButton* goOn = box.addButton(QString::fromUtf8(kFlaggedGoOn), QMessageBox::AcceptRole);
-    QPushButton* back = box.addButton(QString::fromUtf8(kFlaggedBack), QMessageBox::RejectRole);
+        convert = box.addButton(Tr(kFlaggedConvert), QMessageBox::ActionRole);
+    QPushButton* goOn = box.addButton(Tr(kFlaggedGoOn), QMessageBox::AcceptRole);
+    QPushButton* back = box.addButton(Tr(kFlaggedBack), QMessageBox::RejectRole);
     box.setDefaultButton(back);
     box.setEscapeButton(back);
     FitTitle(box);
@@ -637,7 +641,7 @@ void CPackagerWindow::OnPack() {
             [snapshot](CJobContext& job) { return PackBundle(snapshot, job.CancelFlag(), job.ProgressSink()); },
             *this)) {
         // Nothing started: a build already under way, or no thread for it.
-        return PresentMessage(QString::fromUtf8(m_runner.Busy() ? kBusyMessage : kPackFailedMessage));
+        return PresentMessage(Tr(m_runner.Busy() ? kBusyMessage : kPackFailedMessage));
     }
     SetRunning(true);
 }
@@ -647,7 +651,7 @@ void CPackagerWindow::RequestCancel() {
     m_cancelRequested = true;
     m_runner.Cancel();
     m_pack->setEnabled(false);
-    m_status->SetTexts({}, QString::fromUtf8(kCancellingText));
+    m_status->SetTexts({}, Tr(kCancellingText));
     m_status->setToolTip(QString());
 }
 
@@ -694,22 +698,24 @@ void CPackagerWindow::PresentOutcome(const Outcome& outcome) {
     QMessageBox box(this);
     box.setWindowTitle(QString::fromUtf8(kCaption));
     QAbstractButton* openFolder = SetUpOutcomeBox(box, outcome.result, earlierBundle);
+    const QString bundleFolder =
+        openFolder != nullptr ? QFileInfo(FromBytes(outcome.result.outputPath)).absolutePath() : QString();
+    // An operator who is not looking at the window hears of the end from the desktop.
+    m_announcer->Finished(isActiveWindow(), box.text(), box.informativeText(), bundleFolder);
     RunBox(box);
     ApplyProgress(0);
     UpdateCopyButton();
     if (openFolder != nullptr && box.clickedButton() == openFolder) {
-        const QString bundle = FromBytes(outcome.result.outputPath);
-        const QString bundleFolder = QFileInfo(bundle).absolutePath();
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(bundleFolder))) return;
         // No file manager to show it: the path, with a button that copies it.
-        QMessageBox where(QMessageBox::Information, QString::fromUtf8(kCaption),
-                          QString::fromUtf8(kNoFileManagerFormat).arg(bundle), QMessageBox::NoButton,
-                          this);
+        const QString bundle = FromBytes(outcome.result.outputPath);
+        QMessageBox where(QMessageBox::Information, QString::fromUtf8(kCaption), Tr(kNoFileManagerFormat).arg(bundle),
+                          QMessageBox::NoButton, this);
         where.setObjectName("bundlePath");
         where.setTextFormat(Qt::PlainText);
         where.setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QPushButton* copy = where.addButton(QString::fromUtf8(kCopyPathText), QMessageBox::ActionRole);
-        where.addButton(QString::fromUtf8(kOkText), QMessageBox::AcceptRole);
+        QPushButton* copy = where.addButton(Tr(kCopyPathText), QMessageBox::ActionRole);
+        where.addButton(Tr(kOkText), QMessageBox::AcceptRole);
         FitTitle(where);
         RunBox(where);
         if (where.clickedButton() == copy) QApplication::clipboard()->setText(bundle);
@@ -720,15 +726,15 @@ void CPackagerWindow::OnVerifyClicked() {
     if (m_verifying) {
         m_verifyCancel = true;
         m_verify->setEnabled(false);
-        m_status->SetTexts({}, QString::fromUtf8(kStoppingVerify));
+        m_status->SetTexts({}, Tr(kStoppingVerify));
         return;
     }
     if (m_running) return;
     const QString suggested = QDir(FolderOf(m_workDir)).filePath(QString::fromUtf8(kBundleName));
     const QString bundle =
         m_bundleChooser ? m_bundleChooser(suggested)
-                        : QFileDialog::getOpenFileName(this, QString::fromUtf8(kChooseBundleTitle), suggested,
-                                                       QString::fromUtf8(kBundleFilter));
+                        : QFileDialog::getOpenFileName(this, Tr(kChooseBundleTitle), suggested,
+                                                       Tr(kBundleFilter));
     if (!bundle.isEmpty()) StartVerify(bundle);
 }
 
@@ -755,16 +761,16 @@ void CPackagerWindow::StartVerify(const QString& bundle) {
                                       Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
-        PresentMessage(QString::fromUtf8(kVerifyNoThread));
+        PresentMessage(Tr(kVerifyNoThread));
         return;
     }
     m_verifying = true;
     m_verifyClock.start();
-    m_verify->setText(QString::fromUtf8(kStopVerifyText));
+    m_verify->setText(Tr(kStopVerifyText));
     m_pack->setEnabled(false);
     UpdateCopyButton();
     ApplyProgress(1);
-    m_status->SetTexts({}, QString::fromUtf8(kVerifyingLead) + QFileInfo(bundle).fileName());
+    m_status->SetTexts({}, Tr(kVerifyingLead) + QFileInfo(bundle).fileName());
     m_status->setToolTip(bundle);
 }
 
@@ -793,6 +799,7 @@ void CPackagerWindow::OnVerifyFinished(const VerifyReport& report) {
     QMessageBox box(this);
     box.setWindowTitle(QString::fromUtf8(kCaption));
     SetUpVerifyBox(box, report);
+    m_announcer->Finished(isActiveWindow(), box.text(), m_verifyPath, QFileInfo(m_verifyPath).absolutePath());
     RunBox(box);
 }
 
@@ -805,7 +812,7 @@ void CPackagerWindow::StopVerifier() {
 void CPackagerWindow::EndVerify() {
     StopVerifier();
     m_verifying = false;
-    m_verify->setText(QString::fromUtf8(kVerifyText));
+    m_verify->setText(Tr(kVerifyText));
     m_verify->setEnabled(!m_running);
     m_pack->setEnabled(true);
     ApplyProgress(0);
@@ -813,7 +820,7 @@ void CPackagerWindow::EndVerify() {
 }
 
 void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
-    if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
+    if (m_lists.Busy()) return PresentMessage(Tr(kBusyMessage));
     const char* filter = videos ? kVideoFilter : kPictureFilter;
     std::vector<std::string> accepted;
     QStringList refused;
@@ -843,11 +850,11 @@ void CPackagerWindow::AddDropped(const QStringList& paths, bool videos) {
             refused << info.fileName();
         }
     }
-    Edit(videos ? m_video : m_picture, QString::fromUtf8(kAddStep),
+    Edit(videos ? m_video : m_picture, Tr(kAddStep),
          [&] { AddFiles(videos ? MediaKind::Video : MediaKind::Picture, accepted); });
     if (!refused.isEmpty()) {
-        const QString types = ToQtFilter(filter).section('(', -1).chopped(1);
-        PresentMessage(QString::fromUtf8(kNotListedTypesFormat).arg(types) +
+        const QString types = ToQtFilter(UiText(filter)).section('(', -1).chopped(1);
+        PresentMessage(Tr(kNotListedTypesFormat).arg(types) +
                        refused.join('\n'));
     }
 }
@@ -873,11 +880,11 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
     if (m_running) {
         event->ignore();
         if (m_quitAfterJob || m_asking) return;  // already stopping, or already asked
-        QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), QString::fromUtf8(kStopQuestion),
+        QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption), Tr(kStopQuestion),
                         QMessageBox::NoButton, this);
         box.setTextFormat(Qt::PlainText);
-        QAbstractButton* stop = box.addButton(QString::fromUtf8(kStopAndQuit), QMessageBox::DestructiveRole);
-        QPushButton* goOn = box.addButton(QString::fromUtf8(kGoOnPacking), QMessageBox::RejectRole);
+        QAbstractButton* stop = box.addButton(Tr(kStopAndQuit), QMessageBox::DestructiveRole);
+        QPushButton* goOn = box.addButton(Tr(kGoOnPacking), QMessageBox::RejectRole);
         box.setDefaultButton(goOn);
         box.setEscapeButton(goOn);
         FitTitle(box);
@@ -902,7 +909,7 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
         return;  // closes once the build has ended
     }
     if (m_runner.Busy()) {
-        PresentMessage(QString::fromUtf8(kBusyMessage));
+        PresentMessage(Tr(kBusyMessage));
         event->ignore();
         return;
     }
@@ -914,4 +921,30 @@ void CPackagerWindow::closeEvent(QCloseEvent* event) {
     if (m_verifying) EndVerify();
     if (m_waitingForProbes) SetWaitingForProbes(false);
     event->accept();
+}
+
+void CPackagerWindow::OpenFiles(const QStringList& files) {
+    if (files.isEmpty()) return;
+    const OpenRequest request = SortFilesToOpen(files);
+    if (m_lists.Busy() || m_runner.Busy()) return PresentMessage(Tr(kBusyMessage));
+    if (!request.bundle.isEmpty()) {
+        if (m_verifying) return PresentMessage(Tr(kVerifyingMessage));
+        return StartVerify(request.bundle);
+    }
+    const auto bytes = [](const QStringList& paths) {
+        std::vector<std::string> out;
+        for (const QString& path : paths) out.push_back(ToBytes(path));
+        return out;
+    };
+    // A list replaces the rows (asking first about unsaved changes); media named with
+    // it join its rows. Not opened (cancelled, or told why): nothing else changes.
+    if (!request.lists.isEmpty() && !OpenList(request.lists.front())) return;
+    if (!request.videos.isEmpty())
+        Edit(m_video, Tr(kAddStep), [&] { AddFiles(MediaKind::Video, bytes(request.videos)); });
+    if (!request.pictures.isEmpty())
+        Edit(m_picture, Tr(kAddStep), [&] { AddFiles(MediaKind::Picture, bytes(request.pictures)); });
+    // One list at a time: the others are named with the files not added.
+    const QStringList refused = request.refused + request.lists.mid(1);
+    if (!refused.isEmpty())
+        PresentMessage(Tr(kNotAddedNotice) + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
 }

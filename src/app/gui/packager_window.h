@@ -32,6 +32,7 @@ class QUndoStack;
 
 class CCopyDialog;
 class CElidedLabel;
+class CJobAnnouncer;
 class CMediaListView;
 struct VerifyReport;
 
@@ -118,6 +119,10 @@ public:
 
     // Opens the About box (modal).
     void ShowAbout();
+
+    // Files given to open (command line, "open with", a later start): media go to their
+    // lists, a bundle given alone is checked, the rest are named in one notice.
+    void OpenFiles(const QStringList& files);
 
     // List files. Opening asks first about unsaved changes; a list that cannot be read
     // leaves the lists as they are. False when refused, cancelled or failed (told).
@@ -271,6 +276,7 @@ private:
     QProgressBar* m_progress = nullptr;
     CElidedLabel* m_status = nullptr;
     CElidedLabel* m_workDirLabel = nullptr;
+    CJobAnnouncer* m_announcer = nullptr;  // the task bar and notifications; a child
     QString m_lastDir;  // folder of the last files chosen, where the next dialog opens
     QUndoStack* m_undo = nullptr;
     QString m_listPath;

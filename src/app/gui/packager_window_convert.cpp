@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui_translations.h"
 #include "convert/convert_job.h"
 #include "convert_mode_dialog.h"
 #include "texts/texts.h"
@@ -39,7 +40,7 @@ void CPackagerWindow::UpdateConvertButtons() {
 }
 
 void CPackagerWindow::OnConvertClicked() {
-    if (m_running || m_runner.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
+    if (m_running || m_runner.Busy()) return PresentMessage(Tr(kBusyMessage));
     // The selected flagged rows, or every flagged row when none of them is selected.
     std::vector<ConvertTarget> targets = ConvertibleRows(true);
     if (targets.empty()) targets = ConvertibleRows(false);
@@ -62,13 +63,13 @@ void CPackagerWindow::StartConvert(std::vector<ConvertTarget> targets, bool then
     }
     m_jobClock.start();
     if (!m_runner.Start([requests](CJobContext& job) { return RunConvertJob(requests, job); }, *this))
-        return PresentMessage(QString::fromUtf8(kBusyMessage));
+        return PresentMessage(Tr(kBusyMessage));
     m_convertTargets = std::move(targets);
     m_converting = true;
     m_packAfterConvert = thenPack;
     SetRunning(true);
     ApplyProgress(1);
-    m_status->SetTexts({}, QString::fromUtf8(kConvertingFormat).arg(count));
+    m_status->SetTexts({}, Tr(kConvertingFormat).arg(count));
 }
 
 void CPackagerWindow::OnConvertFinished(const JobResult& result) {
@@ -87,7 +88,7 @@ void CPackagerWindow::OnConvertFinished(const JobResult& result) {
     }
     if (result.outcome != JobOutcome::Succeeded || result.details.size() != targets.size()) {
         m_packAfterConvert = false;
-        QString text = QString::fromUtf8(result.outcome == JobOutcome::Cancelled ? kConvertCancelledText : kConvertFailed);
+        QString text = Tr(result.outcome == JobOutcome::Cancelled ? kConvertCancelledText : kConvertFailed);
         if (result.outcome == JobOutcome::Failed || result.outcome == JobOutcome::Refused)
             text = QString::fromStdString(FailureText(result.failure)) + '\n' + text;
         return PresentMessage(text);
@@ -112,7 +113,7 @@ void CPackagerWindow::OnConvertFinished(const JobResult& result) {
 }
 
 void CPackagerWindow::OnUndoConvert() {
-    if (m_running || m_runner.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
+    if (m_running || m_runner.Busy()) return PresentMessage(Tr(kBusyMessage));
     for (const ConvertedRow& row : m_lastConverted) {
         // A row changed since (deleted, moved) is left alone.
         if (m_lists.List(row.kind).GetItemText(row.row, 1) != row.converted) continue;

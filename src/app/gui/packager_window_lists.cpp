@@ -12,6 +12,7 @@
 
 #include "elided_label.h"
 #include "texts/texts.h"
+#include "ui_translations.h"
 #include "list_edit_command.h"
 #include "media_list_view.h"
 #include "message_box.h"
@@ -57,8 +58,8 @@ void CPackagerWindow::Edit(Panel& panel, const QString& text, const std::functio
 }
 
 void CPackagerWindow::MoveRows(Panel& panel, int delta) {
-    if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
-    Edit(panel, QString::fromUtf8(delta < 0 ? kMoveUpText : kMoveDownText), [&] { panel.list->ShiftSelected(delta); });
+    if (m_lists.Busy()) return PresentMessage(Tr(kBusyMessage));
+    Edit(panel, Tr(delta < 0 ? kMoveUpText : kMoveDownText), [&] { panel.list->ShiftSelected(delta); });
     // The keyboard goes on from the first moved row.
     const std::vector<int> selected = panel.list->GetSelectedItems();
     if (!selected.empty())
@@ -67,35 +68,35 @@ void CPackagerWindow::MoveRows(Panel& panel, int delta) {
 }
 
 void CPackagerWindow::DragRows(Panel& panel, const std::vector<int>& rows, int to) {
-    if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
-    Edit(panel, QString::fromUtf8(kMoveStep), [&] { panel.list->MoveItems(rows, to); });
+    if (m_lists.Busy()) return PresentMessage(Tr(kBusyMessage));
+    Edit(panel, Tr(kMoveStep), [&] { panel.list->MoveItems(rows, to); });
 }
 
 void CPackagerWindow::DeleteAll(Panel& panel, void (CPackagerWindow::*handler)()) {
     const int rows = panel.list->GetItemCount();
     if (!m_lists.Busy() && rows > kDeleteAllQuietRows) {
         QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
-                        QString::fromUtf8(kDeleteAllQuestion).arg(rows), QMessageBox::NoButton, this);
+                        Tr(kDeleteAllQuestion).arg(rows), QMessageBox::NoButton, this);
         box.setObjectName("deleteAllQuestion");
         box.setTextFormat(Qt::PlainText);
-        QPushButton* remove = box.addButton(QString::fromUtf8(kDeleteText), QMessageBox::DestructiveRole);
-        QPushButton* back = box.addButton(QString::fromUtf8(kBackText), QMessageBox::RejectRole);
+        QPushButton* remove = box.addButton(Tr(kDeleteText), QMessageBox::DestructiveRole);
+        QPushButton* back = box.addButton(Tr(kBackText), QMessageBox::RejectRole);
         box.setDefaultButton(back);
         box.setEscapeButton(back);
         FitTitle(box);
         RunBox(box);
         if (box.clickedButton() != remove) return;
     }
-    Edit(panel, QString::fromUtf8(kDeleteAllStep), [this, handler] { (this->*handler)(); });
+    Edit(panel, Tr(kDeleteAllStep), [this, handler] { (this->*handler)(); });
 }
 
 void CPackagerWindow::Undo() {
-    if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
+    if (m_lists.Busy()) return PresentMessage(Tr(kBusyMessage));
     m_undo->undo();
 }
 
 void CPackagerWindow::Redo() {
-    if (m_lists.Busy()) return PresentMessage(QString::fromUtf8(kBusyMessage));
+    if (m_lists.Busy()) return PresentMessage(Tr(kBusyMessage));
     m_undo->redo();
 }
 
@@ -110,22 +111,22 @@ bool CPackagerWindow::IsModified() const {
 
 void CPackagerWindow::UpdateTitle() {
     const bool modified = IsModified();
-    if (m_listPath.isEmpty() && !modified) return setWindowTitle(QString::fromUtf8(kWindowTitle));
-    const QString name = m_listPath.isEmpty() ? QString::fromUtf8(kUntitled) : QFileInfo(m_listPath).fileName();
+    if (m_listPath.isEmpty() && !modified) return setWindowTitle(Tr(kWindowTitle));
+    const QString name = m_listPath.isEmpty() ? Tr(kUntitled) : QFileInfo(m_listPath).fileName();
     setWindowTitle(QString::fromUtf8(kTitleFormat)
-                       .arg(modified ? QStringLiteral("*") : QString(), name, QString::fromUtf8(kWindowTitle)));
+                       .arg(modified ? QStringLiteral("*") : QString(), name, Tr(kWindowTitle)));
 }
 
 bool CPackagerWindow::MaybeSave() {
     if (!IsModified()) return true;
-    const QString name = m_listPath.isEmpty() ? QString::fromUtf8(kUntitled) : QFileInfo(m_listPath).fileName();
+    const QString name = m_listPath.isEmpty() ? Tr(kUntitled) : QFileInfo(m_listPath).fileName();
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
-                    QString::fromUtf8(kUnsavedQuestion).arg(name), QMessageBox::NoButton, this);
+                    Tr(kUnsavedQuestion).arg(name), QMessageBox::NoButton, this);
     box.setObjectName("unsavedQuestion");
     box.setTextFormat(Qt::PlainText);
-    QPushButton* save = box.addButton(QString::fromUtf8(kSaveText), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(QString::fromUtf8(kDiscardText), QMessageBox::DestructiveRole);
-    QPushButton* back = box.addButton(QString::fromUtf8(kBackText), QMessageBox::RejectRole);
+    QPushButton* save = box.addButton(Tr(kSaveText), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(Tr(kDiscardText), QMessageBox::DestructiveRole);
+    QPushButton* back = box.addButton(Tr(kBackText), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(back);
     FitTitle(box);
@@ -138,9 +139,9 @@ QString CPackagerWindow::ChooseList(bool save) {
     QString start = m_listPath;
     if (start.isEmpty()) start = m_lastDir.isEmpty() ? FolderOf(m_workDir) : m_lastDir;
     if (m_listChooser) return m_listChooser(save, start);
-    const QString filter = QString::fromUtf8(kListFilter);
-    if (!save) return QFileDialog::getOpenFileName(this, QString::fromUtf8(kOpenListTitle), start, filter);
-    QFileDialog dialog(this, QString::fromUtf8(kSaveListTitle), start, filter);
+    const QString filter = Tr(kListFilter);
+    if (!save) return QFileDialog::getOpenFileName(this, Tr(kOpenListTitle), start, filter);
+    QFileDialog dialog(this, Tr(kSaveListTitle), start, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QString::fromLatin1(kListFileExtension + 1));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -149,7 +150,7 @@ QString CPackagerWindow::ChooseList(bool save) {
 
 bool CPackagerWindow::OpenList(const QString& path) {
     if (m_lists.Busy()) {
-        PresentMessage(QString::fromUtf8(kBusyMessage));
+        PresentMessage(Tr(kBusyMessage));
         return false;
     }
     if (!MaybeSave()) return false;
@@ -170,7 +171,7 @@ bool CPackagerWindow::OpenList(const QString& path) {
             SetWorkDir(list.workDir);
         } else {
             // The rows are what matters; the build goes to the folder in use, and says so.
-            const QString notice = QString::fromUtf8(kListWorkDirGoneFormat)
+            const QString notice = Tr(kListWorkDirGoneFormat)
                                        .arg(folder, FolderOf(m_workDir));
             m_status->SetTexts({}, notice);
             m_status->setToolTip(notice);
@@ -227,7 +228,7 @@ void CPackagerWindow::FillRecentMenu() {
     m_recentMenu->clear();
     const QStringList recent = Settings().value(kRecentListsKey).toStringList();
     if (recent.isEmpty()) {
-        m_recentMenu->addAction(QString::fromUtf8(kNoRecentLists))->setEnabled(false);
+        m_recentMenu->addAction(Tr(kNoRecentLists))->setEnabled(false);
         return;
     }
     for (const QString& path : recent) {
@@ -260,11 +261,11 @@ bool CPackagerWindow::ConfirmCancel() {
     const qint64 ran = m_jobClock.isValid() ? m_jobClock.elapsed() : 0;
     if (ran < kCancelAskAfterMs) return true;
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),
-                    QString::fromUtf8(kCancelQuestion).arg(ran / 1000), QMessageBox::NoButton, this);
+                    Tr(kCancelQuestion).arg(ran / 1000), QMessageBox::NoButton, this);
     box.setObjectName("cancelQuestion");
     box.setTextFormat(Qt::PlainText);
-    QPushButton* cancel = box.addButton(QString::fromUtf8(kCancelPackText), QMessageBox::DestructiveRole);
-    QPushButton* goOn = box.addButton(QString::fromUtf8(kGoOnPacking), QMessageBox::RejectRole);
+    QPushButton* cancel = box.addButton(Tr(kCancelPackText), QMessageBox::DestructiveRole);
+    QPushButton* goOn = box.addButton(Tr(kGoOnPacking), QMessageBox::RejectRole);
     box.setDefaultButton(goOn);
     box.setEscapeButton(goOn);
     FitTitle(box);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui_translations.h"
 #include "window_texts.h"
-
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +12,9 @@
 
 QString TimeLeftText(double seconds) {
     const long long s = std::llround(std::max(seconds, 1.0));
-    if (s < 60) return QString::fromUtf8(kSecondsLeftFormat).arg(s);
-    if (s < 3600) return QString::fromUtf8(kMinutesLeftFormat).arg(s / 60).arg(s % 60);
-    return QString::fromUtf8(kHoursLeftFormat).arg(s / 3600).arg(s / 60 % 60);
+    if (s < 60) return Tr(kSecondsLeftFormat).arg(s);
+    if (s < 3600) return Tr(kMinutesLeftFormat).arg(s / 60).arg(s % 60);
+    return Tr(kHoursLeftFormat).arg(s / 3600).arg(s / 60 % 60);
 }
 
 double CTimeLeft::Update(double estimate, double elapsedSeconds) {
@@ -34,10 +34,10 @@ double CTimeLeft::Update(double estimate, double elapsedSeconds) {
 }
 
 QString StatusText(const JobProgress& progress, double elapsedSeconds, CTimeLeft* timeLeft) {
-    QString head = QString::fromStdString(progress.step);
+    QString head = Tr(progress.step.c_str());  // a step name is a marked text
     if (!progress.file.empty()) {
         const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(progress.file))).fileName();
-        head += (head.isEmpty() ? QString() : QString::fromUtf8(kStepFileSeparator)) + name;
+        head += (head.isEmpty() ? QString() : Tr(kStepFileSeparator)) + name;
     }
     QStringList parts;
     if (!head.isEmpty()) parts << head;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "probe/media_findings.h"
+#include "texts/ui_text.h"
 
 // How a source is brought to the screen's 1080x1920 portrait.
 enum class ConvertMode {
@@ -39,7 +40,7 @@ struct ConvertedMedia {
 };
 
 // The text of a conversion that stopped at a cancel request.
-inline constexpr const char* kConvertCancelledText = "转换已取消";
+inline constexpr const char* kConvertCancelledText = RC_TRANSLATE_NOOP("Reelcrate", "转换已取消");
 
 // The operator's name of a mode: "适应", "填充", "向左旋转", "向右旋转".
 const char* ModeText(ConvertMode mode);

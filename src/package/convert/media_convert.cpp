@@ -11,6 +11,7 @@
 #include "convert/output_file.h"
 #include "convert/picture_convert.h"
 #include "probe/media_probe.h"
+#include "texts/ui_text.h"
 
 namespace {
 
@@ -46,10 +47,10 @@ bool MakeFolder(const std::string& dir) {
 
 const char* ModeText(ConvertMode mode) {
     switch (mode) {
-    case ConvertMode::Fit: return "适应";
-    case ConvertMode::Fill: return "填充";
-    case ConvertMode::RotateLeft: return "向左旋转";
-    case ConvertMode::RotateRight: return "向右旋转";
+    case ConvertMode::Fit: return RC_TRANSLATE_NOOP("Reelcrate", "适应");
+    case ConvertMode::Fill: return RC_TRANSLATE_NOOP("Reelcrate", "填充");
+    case ConvertMode::RotateLeft: return RC_TRANSLATE_NOOP("Reelcrate", "向左旋转");
+    case ConvertMode::RotateRight: return RC_TRANSLATE_NOOP("Reelcrate", "向右旋转");
     }
     return "";
 }

@@ -1,6 +1,7 @@
 #include "job/outcome_texts.h"
 
 #include "texts/texts.h"
+#include "texts/ui_text.h"
 
 std::string FailureText(const Failure& failure) { return WithReason(failure.message, failure.errorNumber); }
 
@@ -11,13 +12,13 @@ std::vector<std::string> PackOutcomeTexts(const JobResult& result) {
     texts.insert(texts.end(), result.warnings.begin(), result.warnings.end());
     switch (result.outcome) {
         case JobOutcome::Succeeded:
-            texts.push_back(kPackSucceededMessage);
+            texts.push_back(UiText(kPackSucceededMessage));
             break;
         case JobOutcome::Failed:
-            texts.push_back(kPackFailedMessage);
+            texts.push_back(UiText(kPackFailedMessage));
             break;
         case JobOutcome::Cancelled:
-            texts.push_back(kPackCancelledMessage);
+            texts.push_back(UiText(kPackCancelledMessage));
             break;
         case JobOutcome::Refused:
             break;

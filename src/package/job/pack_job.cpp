@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "archive/deflated_entry.h"
-#include "archive/manifest_record.h"
 #include "archive/dos_time.h"
+#include "archive/manifest_record.h"
 #include "archive/xml_save.h"
 #include "archive/zip_check.h"
 #include "archive/zip_output.h"
@@ -26,6 +26,7 @@
 #include "unique_fd.h"
 #include "model_package/package_set.h"
 #include "policy/policy_document.h"
+#include "texts/ui_text.h"
 #include "verify/verify_bundle.h"
 #include "zip_crypto.h"
 
@@ -198,8 +199,8 @@ void CPackJob::Report(bool force) {
 int CPackJob::Stage() {
     const auto& videos = m_snapshot.videos;
     const auto& pictures = m_snapshot.pictures;
-    if (videos.size() + pictures.size() < 1) return Refuse({}, kNoMediaMessage);
-    if (m_snapshot.workDir.empty()) return Refuse({}, kNoWorkDirMessage);
+    if (videos.size() + pictures.size() < 1) return Refuse({}, UiText(kNoMediaMessage));
+    if (m_snapshot.workDir.empty()) return Refuse({}, UiText(kNoWorkDirMessage));
     // Two rows under one generated name would become two entries of one name.
     for (const auto* rows : {&videos, &pictures}) {
         std::set<std::string> names;
@@ -289,10 +290,10 @@ int CPackJob::WritePolicyDocument(int kind) {
 int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     const auto& videos = m_snapshot.videos;
     const auto& pictures = m_snapshot.pictures;
-    if (videos.size() + pictures.size() < 1) return Refuse({}, kNoMediaMessage);
+    if (videos.size() + pictures.size() < 1) return Refuse({}, UiText(kNoMediaMessage));
     if (!m_folder.Exists() || m_videoDigests.size() != videos.size() ||
         m_pictureDigests.size() != pictures.size())
-        return Fail(kStepPackages, {}, kPackFailedMessage);
+        return Fail(kStepPackages, {}, UiText(kPackFailedMessage));
 
     const std::time_t now = Now();
     std::vector<std::string> paths;
@@ -332,7 +333,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     };
     auto writeFailed = [&]() {
         const std::string error = set.Error();
-        return Fail(kStepPackages, error, error.empty() ? std::string(kPackFailedMessage) : error, set.ErrorNumber());
+        return Fail(kStepPackages, error, error.empty() ? UiText(kPackFailedMessage) : error, set.ErrorNumber());
     };
 
     for (int list = 0; list < 2; ++list) {

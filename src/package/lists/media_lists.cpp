@@ -6,6 +6,7 @@
 #include "texts/texts.h"
 #include "lists/media_name.h"
 #include "lists/media_type.h"
+#include "texts/ui_text.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::set<std::string> NamesInUse(const CMediaList& list, int skip = -1) {
 }  // namespace
 
 CMediaLists::Texts CMediaLists::Refusal() const {
-    if (Busy()) return {kBusyMessage};
+    if (Busy()) return {UiText(kBusyMessage)};
     return {};
 }
 
@@ -82,7 +83,7 @@ CMediaLists::Texts CMediaLists::DeleteSelected(MediaKind kind) {
     Texts told = Refusal();
     if (!told.empty()) return told;
     CMediaList& list = List(kind);
-    if (list.GetSelectedCount() == 0) return {kind == MediaKind::Video ? kDeleteVideoHint : kDeletePictureHint};
+    if (list.GetSelectedCount() == 0) return {UiText(kind == MediaKind::Video ? kDeleteVideoHint : kDeletePictureHint)};
     // From the top again after every deletion: all selected rows go, top to bottom.
     for (int row = list.GetFirstSelectedItem(); row >= 0; row = list.GetFirstSelectedItem()) list.DeleteItem(row);
     return {};

@@ -5,9 +5,10 @@
 
 #include "texts/texts.h"
 #include "models/device_model.h"
+#include "texts/ui_text.h"
 
 Result<std::string> WorkDirFor(const std::string& dir) {
-    if (dir.empty()) return Failure{{}, dir, kNoWorkDirMessage, 0};
+    if (dir.empty()) return Failure{{}, dir, UiText(kNoWorkDirMessage), 0};
     // dir, '/' and the terminator must fit: refuse, never cut.
     if (dir.size() + 1 >= kMaxWorkDirPath) return Failure{{}, dir, FormatText(kWorkDirTooLongFormat, dir), 0};
     return dir + '/';

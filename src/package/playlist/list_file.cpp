@@ -12,6 +12,7 @@
 
 #include "playlist/playlist_texts.h"
 #include "read_fully.h"
+#include "texts/ui_text.h"
 #include "write_fully.h"
 
 namespace fs = std::filesystem;
@@ -105,19 +106,26 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
     }
 }
 
+// Replaces the first mark at or after from with value; returns where the rest starts,
+// so a value holding "%s" or "%d" is never filled in itself.
+std::size_t FillFrom(std::string& text, std::size_t from, const char* mark, const std::string& value) {
+    const std::size_t at = text.find(mark, from);
+    if (at == std::string::npos) return from;
+    text.replace(at, 2, value);
+    return at + value.size();
+}
+
 Failure LineFault(const std::string& listPath, int line, const char* what) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", line);
-    std::string message = kListLineFaultFormat;
-    message.replace(message.find("%s"), 2, listPath);
-    message.replace(message.find("%d"), 2, number);
-    message.replace(message.find("%s"), 2, what);
+    std::string message = UiText(kListLineFaultFormat);
+    std::size_t at = FillFrom(message, 0, "%s", listPath);
+    at = FillFrom(message, at, "%d", std::to_string(line));
+    FillFrom(message, at, "%s", UiText(what));
     return Failure{"list", listPath, message, 0};
 }
 
 std::string WithPath(const char* format, const std::string& path) {
-    std::string text = format;
-    text.replace(text.find("%s"), 2, path);
+    std::string text = UiText(format);
+    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
     return text;
 }
 

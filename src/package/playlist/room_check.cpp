@@ -9,6 +9,7 @@
 
 #include "playlist/playlist_texts.h"
 #include "playlist/totals.h"
+#include "texts/ui_text.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +17,9 @@ namespace {
 
 constexpr const char* kBundleFile = "TavroUpdate.zip";
 
-std::string Fill(std::string text, const std::string& value) {
+// A marked text in the operator's language, its first "%s" filled in.
+std::string Fill(const char* format, const std::string& value) {
+    std::string text = UiText(format);
     const auto at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, value);
     return text;
@@ -79,9 +82,10 @@ Result<RoomNeed> CheckRoom(const std::string& workDir, std::uint64_t mediaBytes)
     need.available = static_cast<std::uint64_t>(fsInfo.f_bavail) * fsInfo.f_frsize;
     if (need.Missing() == 0) return need;
 
-    std::string amounts = kRoomAmountsFormat;
-    amounts = Fill(amounts, FormatBytes(need.needed));
-    amounts = Fill(amounts, FormatBytes(need.available));
-    amounts = Fill(amounts, FormatBytes(need.Missing()));
+    std::string amounts = Fill(kRoomAmountsFormat, FormatBytes(need.needed));
+    for (const std::uint64_t bytes : {need.available, need.Missing()}) {
+        const auto at = amounts.find("%s");
+        if (at != std::string::npos) amounts.replace(at, 2, FormatBytes(bytes));
+    }
     return Failure{"room", workDir, Fill(kWorkDirNoRoomFormat, workDir) + "\n" + amounts, ENOSPC};
 }

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "playlist/playlist_texts.h"
 #include "probe/media_findings.h"
+#include "texts/ui_text.h"
 
 std::string FormatBytes(std::uint64_t bytes) {
     static const char* const units[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB"};
@@ -22,15 +24,24 @@ std::string FormatBytes(std::uint64_t bytes) {
     return text;
 }
 
+namespace {
+
+std::string Fill(const char* format, const std::string& value) {
+    std::string text = UiText(format);
+    const auto at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+}  // namespace
+
 std::string TotalsText(const ListTotals& totals, bool videos) {
-    std::string text = std::to_string(totals.rows) + (videos ? " 个视频" : " 张图片");
+    std::string text = Fill(videos ? kVideoCountFormat : kPictureCountFormat, std::to_string(totals.rows));
     if (totals.rows == 0) return text;
     text += " · " + FormatBytes(totals.bytes);
-    if (videos) {
-        text += " · 时长 ";
-        if (totals.unknownDuration > 0) text += "≥ ";
-        text += DurationText(totals.seconds);
-    }
-    if (totals.missing > 0) text += " · " + std::to_string(totals.missing) + " 个文件缺失";
+    if (videos)
+        text += " · " + Fill(totals.unknownDuration > 0 ? kAtLeastDurationFormat : kDurationFormat,
+                             DurationText(totals.seconds));
+    if (totals.missing > 0) text += " · " + Fill(kMissingFilesFormat, std::to_string(totals.missing));
     return text;
 }

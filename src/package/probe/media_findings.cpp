@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "texts/ui_text.h"
+
 bool MediaFindings::Has(ProbeFlag flag) const {
     return std::find(flags.begin(), flags.end(), flag) != flags.end();
 }
@@ -25,19 +27,19 @@ void SetFlags(MediaFindings& f) {
 
 const char* FlagText(ProbeFlag flag) {
     switch (flag) {
-    case ProbeFlag::Unreadable: return "无法读取";
-    case ProbeFlag::NotDecodable: return "无法解码";
-    case ProbeFlag::NotVideo: return "不是视频";
-    case ProbeFlag::NotPicture: return "不是图片";
-    case ProbeFlag::WrongSize: return "不是 1080×1920 竖屏";
-    case ProbeFlag::TimedOut: return "读取超时";
+    case ProbeFlag::Unreadable: return RC_TRANSLATE_NOOP("Reelcrate", "无法读取");
+    case ProbeFlag::NotDecodable: return RC_TRANSLATE_NOOP("Reelcrate", "无法解码");
+    case ProbeFlag::NotVideo: return RC_TRANSLATE_NOOP("Reelcrate", "不是视频");
+    case ProbeFlag::NotPicture: return RC_TRANSLATE_NOOP("Reelcrate", "不是图片");
+    case ProbeFlag::WrongSize: return RC_TRANSLATE_NOOP("Reelcrate", "不是 1080×1920 竖屏");
+    case ProbeFlag::TimedOut: return RC_TRANSLATE_NOOP("Reelcrate", "读取超时");
     }
     return "";
 }
 
 std::vector<std::string> FlagReasons(const MediaFindings& findings) {
     std::vector<std::string> reasons;
-    for (ProbeFlag flag : findings.flags) reasons.emplace_back(FlagText(flag));
+    for (ProbeFlag flag : findings.flags) reasons.push_back(UiText(FlagText(flag)));
     return reasons;
 }
 
@@ -53,9 +55,9 @@ std::string DurationText(double seconds) {
 }
 
 std::string Summary(const MediaFindings& f) {
-    if (!f.readable) return FlagText(ProbeFlag::Unreadable);
-    if (f.timedOut) return FlagText(ProbeFlag::TimedOut);
-    if (!f.decodes) return FlagText(ProbeFlag::NotDecodable);
+    if (!f.readable) return UiText(FlagText(ProbeFlag::Unreadable));
+    if (f.timedOut) return UiText(FlagText(ProbeFlag::TimedOut));
+    if (!f.decodes) return UiText(FlagText(ProbeFlag::NotDecodable));
     std::string text = std::to_string(f.width) + "×" + std::to_string(f.height);
     if (!f.codec.empty()) text += " " + f.codec;
     if (!f.isPicture && f.duration > 0) text += " " + DurationText(f.duration);

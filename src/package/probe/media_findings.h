@@ -49,7 +49,7 @@ void SetFlags(MediaFindings& findings);
 // One short line for a list column: "1080×1920 H.264 00:30", "1080×1920 PNG",
 // "无法解码", "无法读取" or "读取超时".
 std::string Summary(const MediaFindings& findings);
-// The operator text of one flag, e.g. "不是 1080×1920 竖屏".
+// The operator text of one flag as written (marked for translation), e.g. "不是 1080×1920 竖屏".
 const char* FlagText(ProbeFlag flag);
 // The texts of all flags, in order, for a tooltip or a warning line.
 std::vector<std::string> FlagReasons(const MediaFindings& findings);
