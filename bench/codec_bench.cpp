@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the file digest and the zip cipher, in MB/s (10^6 bytes per second).
 //   codec_bench [folder for the temporary file]
 #include <algorithm>

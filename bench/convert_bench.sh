@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What converting a video costs, as figures, never a pass/fail: a 1920x1080 clip at
 # 30 fps with a tone (30 s by default) brought to 1080x1920 by `reelcrate convert`
 # (fit) and by the ffmpeg command with the same filters and encoder settings, the two

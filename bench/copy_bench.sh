@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `reelcrate copy` (write, sync, read back from the medium, check) against
 # `cp` + `sync` of the same bundle onto the same target, in one run: an ext4 image on
 # a loop device and a FAT image (the kernel's vfat, else fusefat). Root only.

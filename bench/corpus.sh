@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmark scripts after `size` is set: finds the shared benchmark
 # folder, makes the Release build of reelcrate and the reproducible media corpus, and
 # sets here, shared, scratch, corpus, reelcrate, and args (the corpus as --video and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks each bundle of the hostile set (written by hostile_bundles) with `reelcrate
 # verify` (Release build) and prints its exit status, wall time and peak RSS.
 #   bench/hostile_bench.sh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the hostile bundles that once crashed the check or took gigabytes and minutes
 // (documents with markup hidden behind a processing instruction, a million elements,
 // 160,000 attributes in one element, entity expansion), and sound bundles of 14,285 and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes 5,000 real pictures of about 20 KB into DIR (1080x1920 JPEG and PNG, made by
 # ffmpeg: ten distinct ones, copied). DIR/.done marks a finished set, which is reused.
 #   bench/make-pictures.sh DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `reelcrate pack` (Release build) against the stock-tools peer pipeline on the
 # same corpus, alternating the two, and prints medians and reelcrate's peak RSS.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the media probe costs (Release build), as figures, never a pass/fail:
 #  1. on the pack corpus (random-byte media, every row flagged): `reelcrate probe` over
 #     its files, which is the probing `reelcrate pack` does before it builds, beside

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `reelcrate verify` (Release build) on the bundle of the benchmark corpus against
 # the `reelcrate pack` that built it, and prints both, their ratio and verify's peak RSS.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What adding many pictures costs the window (offscreen): how long the add keeps the
 // window thread, the longest the window thread is kept from its events while the
 // findings come in, and when the last one is there.

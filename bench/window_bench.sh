@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Adding 5,000 real pictures to the window's picture list, offscreen, with the probe
 # running in the background (Release build): figures, never a pass/fail.
 #   bench/window_bench.sh [RUNS]     (default: 3 runs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # reelcrate_layer(<target> SOURCES <files>... [PUBLIC <deps>...] [PRIVATE <deps>...])
 #
 # One layer of src/package: a static library of the folder it is declared in. Its

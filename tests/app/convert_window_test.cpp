@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting flagged rows in the window: the 转换为竖屏… button, the 转换后打包 answer
 // to the question before packing, the rows that take the results, and undo. Real media
 // come from the ffmpeg command; the converted files go to a cache folder of the test.

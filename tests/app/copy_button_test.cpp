@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 写入U盘… in the main window: on only when the working folder holds a bundle, and it
 // opens the copy dialog on that bundle.
 #include <QDir>

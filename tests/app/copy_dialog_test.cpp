@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 写入U盘: the target list, the copy with its cancel, and the outcome box with 安全移除.
 // Folders stand in for drives; the copy itself is the core's, on real files.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notifications and task-bar progress on a private session bus (ctest runs this under
 // dbus-run-session), answered by a stub notification daemon on a connection of its own.
 #include <QDBusConnection>

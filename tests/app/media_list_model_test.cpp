@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list view adapter and the file-dialog filter conversion.
 #include <thread>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the probe finds, in the window: the 信息 column, the warning icon and its
 // reasons, findings arriving after the rows, and the question before packing
 // flagged rows. Real media come from the ffmpeg command.

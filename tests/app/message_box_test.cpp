@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boxes that tell how a build ended: the program's texts kept whole and in their
 // place, what the result adds after them.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files given to the program to open: `reelcrate FILE...`, "open with" from a file
 // manager, and a later start handing its files to the window already open.
 #include <QDir>

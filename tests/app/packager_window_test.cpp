@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's window, driven as an operator would: buttons, keys, drops, the
 // About box, closing, and messages and progress arriving from the build's worker.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's playlist in the window: rows moved, lists saved and opened again,
 // undo, the unsaved-changes question, totals, the room check and a pack button that
 // cancels only on purpose.

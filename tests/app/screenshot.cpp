@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the operator's window in the middle of a real build into a PNG, with
 // thumbnails, the totals under each list and a row moved to the top:
 //   gui_screenshot OUTPUT.png

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One window per user session: a later start's files reach the first one.
 #include <sys/socket.h>
 #include <sys/un.h>

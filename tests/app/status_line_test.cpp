@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line under the progress bar: what it says for a report, and the time left.
 #include <QTest>
 

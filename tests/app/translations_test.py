@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every marked text has an English translation that keeps its placeholders.
 
 Runs lupdate over the sources, as the build's update_translations target does, into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's language follows the locale: English texts for an English locale,
 // the program's own Chinese texts under C.UTF-8 and zh_CN.UTF-8. ctest runs this once
 // per locale with REELCRATE_EXPECT_LANGUAGE naming the language to see.

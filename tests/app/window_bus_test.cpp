@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tells the desktop how a build or a check ended when the operator is not
 // looking at it: a notification on a private session bus (ctest runs this under
 // dbus-run-session), answered by a stub notification daemon.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of `reelcrate convert` and `reelcrate pack --convert` on media made by
 ffmpeg; the results are judged by ffprobe, unzip, 7z and Python's zipfile.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of `reelcrate copy` and `reelcrate drives`: the copy is checked with
 hashlib and unzip, on a plain folder and (as root) on a FAT image mounted with the kernel's
 vfat or with fusefat, then looked at again after a fresh mount and with fsck.fat.

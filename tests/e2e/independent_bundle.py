@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A second, independent writer of "TavroUpdate.zip", for the checker's end-to-end tests.
 
 It shares no code with reelcrate: the packages are written byte by byte here (the zip

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of `reelcrate pack` with Python's zipfile, unzip, 7z and openssl.
 
     pack_test.py REELCRATE [unittest arguments, e.g. a suite name]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of `reelcrate probe` and of the warnings and --strict of `reelcrate pack`,
 on real media made by ffmpeg and compared with what ffprobe reports.
 

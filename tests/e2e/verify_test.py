@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of `reelcrate verify`: bundles from `reelcrate pack` and from an
 independent writer (independent_bundle.py) pass; planted faults fail with a line naming them.
 

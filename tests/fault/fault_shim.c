@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Fault injection for the whole program, preloaded (LD_PRELOAD): counts the file
  * calls made on paths under RC_FAULT_ROOT (and on the descriptors and streams opened
  * there), and makes one of them fail.

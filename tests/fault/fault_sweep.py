@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails every file call of a small pack, one run per call, and checks each outcome.
 
     fault_sweep.py REELCRATE SHIM [--kinds open,write,...] [--jobs N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Base64: any bytes come back from their text; any text that decodes gives bytes whose
 // text decodes to them again; no input reads or writes out of bounds.
 #include <cstdint>

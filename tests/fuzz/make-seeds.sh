@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A small seed corpus for probe_fuzz in DIR: tiny clips of every container the probe
 # opens and tiny pictures of every format, made by ffmpeg. Each seed starts with the
 # byte that picks the list (0 video, 1 picture).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the media probe on arbitrary bytes. The first byte picks the list
 // (video or picture); the rest is the file.
 #include <cstddef>

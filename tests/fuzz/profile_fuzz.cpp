@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Profile store: random files and names. Whatever a write reports as written, the
 // reader finds again with its bytes; a refused write leaves the file as it was.
 #include <cstdint>

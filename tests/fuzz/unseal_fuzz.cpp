@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Password seal: under any 128-bit key, a password without '*' or zero bytes comes
 // back from its seal whole, and unsealing any bytes writes no more than their length.
 #include <algorithm>

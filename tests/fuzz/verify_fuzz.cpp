@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bundle check on bytes from anywhere: the first byte picks the layer the rest
 // goes to (the whole bundle; one update package inside a bundle; a play-policy
 // document; a package manifest; a descriptor). Any input ends in a report, never in a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package end to end, as root: makes it with scripts/package from BUILD_DIR,
 # lints it, installs it with apt-get, runs the installed program (version, a pack of
 # samples/, the window under a virtual display), renders its manual page, then purges

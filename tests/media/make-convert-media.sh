@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the converter's test media into DIR: the probe's media plus short clips with
 # audio, a picture with an EXIF orientation and a clip whose index is at the front.
 # DIR/.done marks a finished set.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the probe's test media into DIR: tiny real clips and pictures made with the
 # ffmpeg command (1 s at 5 fps), and broken files. DIR/.done marks a finished set.
 #   make-media.sh DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Jobs side by side, stopped, and after one that died: the working folder is only ever
 // changed by a job that holds it, and an earlier bundle survives every job that ends
 // without a new one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner: one job at a time, cancel, the end told once, progress with time left.
 #include <gtest/gtest.h>
 

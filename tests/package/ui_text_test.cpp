@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's language from the environment, as gettext reads it, and the texts'
 // translation hook.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app_icon.h"
 
 // A resource in a static library registers itself only when asked to.

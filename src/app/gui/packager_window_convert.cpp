@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's conversion of flagged rows to 1080x1920 portrait: the mode question, the
 // job through the runner, the rows that take the results, and undoing it.
 #include <QFile>

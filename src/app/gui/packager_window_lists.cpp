@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's list files, undo steps, row moves, totals and the room check.
 #include <cstring>
 

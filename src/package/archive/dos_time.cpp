@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/dos_time.h"
 
 unsigned long DosDateTime(std::time_t when, bool utc) {

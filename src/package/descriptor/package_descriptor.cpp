@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The descriptor that travels beside each model's update package: what the package
 // is (name, size, date, digest, model) and its zip password in sealed form.
 #include "descriptor/package_descriptor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "job/fat_warning.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "policy/policy_document.h"
 
 #include <cerrno>

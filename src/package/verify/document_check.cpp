@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "verify/document_check.h"
 
 #include "models/device_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy on an ordinary folder: what needs no mounted medium.
 #include <gtest/gtest.h>
 

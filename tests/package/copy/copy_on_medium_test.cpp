@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy on real file systems, mounted from images: ext4 on a loop device, FAT with
 // the kernel's vfat or through fusefat. Root only; elsewhere they skip and say why.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A stand-in for UDisks2 on a private bus, for the drive list's tests: two drives, a USB
 stick with a mounted partition and a fixed disk, and the Unmount and PowerOff calls
 written one per line to LOG.

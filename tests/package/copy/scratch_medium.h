@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A small file system image mounted for the copy tests, as root: ext4 or FAT on a loop

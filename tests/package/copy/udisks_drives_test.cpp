@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UDisks2 client against a stand-in service (fake_udisks.py, python3-dbus) on a
 // private bus daemon, reached as the system bus through DBUS_SYSTEM_BUS_ADDRESS.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entries past the 32-bit limits: a 3 GiB and a 5 GiB file (sparse, so the disk
 // holds only the archive) must come out readable by independent tools, in encrypted
 // packages and in a plain archive like the bundle, with local and central headers in

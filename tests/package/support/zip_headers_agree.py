@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that every entry's local header says what its central header says.
 
 Sizes are taken from a zip64 block only where the 32-bit field holds 0xFFFFFFFF, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads every entry of a zip archive (CRC checked); exit status 0 when all read.
 
 --limit N reads only the first N bytes of larger entries (Python decrypts in pure
