@@ -36,6 +36,7 @@
 #include <QUrl>
 
 #include "about_dlg.h"
+#include "busy_runner.h"
 #include "elided_label.h"
 #include "media_list_view.h"
 #include "packager_app.h"
@@ -44,39 +45,6 @@
 #include "status_line.h"
 
 namespace {
-
-// A build under way that the window did not start: a job on its runner, held until
-// released (or until the holder goes).
-class BusyRunner : public IJobObserver {
-public:
-    explicit BusyRunner(CJobRunner& runner) : m_runner(runner) {
-        m_runner.Start(
-            [this](CJobContext&) {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_released; });
-                return JobResult{};
-            },
-            *this);
-    }
-    ~BusyRunner() override { Release(); }
-    void Release() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_released = true;
-        }
-        m_changed.notify_all();
-        m_runner.Wait();
-    }
-    void JobProgressed(const JobProgress&) override {}
-    void JobFinished(const JobResult&) override {}
-
-private:
-    CJobRunner& m_runner;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_released = false;
-};
-
 
 const QString kBusy = QString::fromUtf8("正在生成媒体包，请等待......");
 

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include "busy_runner.h"
 #include "elided_label.h"
 #include "media_list_model.h"
 #include "media_list_view.h"
@@ -130,37 +131,6 @@ QString VideoPolicy(const QString& bundle) {
     if (!python.waitForFinished(60000) || python.exitCode() != 0) return {};
     return QString::fromUtf8(python.readAllStandardOutput());
 }
-
-// Keeps the runner busy with a job of its own until released.
-class BusyRunner : public IJobObserver {
-public:
-    explicit BusyRunner(CJobRunner& runner) : m_runner(runner) {
-        m_runner.Start(
-            [this](CJobContext&) {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_released; });
-                return JobResult{};
-            },
-            *this);
-    }
-    ~BusyRunner() override { Release(); }
-    void Release() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_released = true;
-        }
-        m_changed.notify_all();
-        m_runner.Wait();
-    }
-    void JobProgressed(const JobProgress&) override {}
-    void JobFinished(const JobResult&) override {}
-
-private:
-    CJobRunner& m_runner;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_released = false;
-};
 
 // Holds a build at its first progress report until released (or the test ends).
 class Gate {
