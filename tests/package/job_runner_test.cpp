@@ -106,8 +106,9 @@ TEST(JobRunner, DestroyingItCancelsAndJoinsTheJob) {
     RecordingObserver observer;
     std::atomic<bool> sawCancel{false};
     {
-        CJobRunner runner;
+        // The gate outlives the runner, whose destructor joins the worker that uses it.
         CGate started;
+        CJobRunner runner;
         ASSERT_TRUE(runner.Start(
             [&](CJobContext& job) {
                 started.Hold();
