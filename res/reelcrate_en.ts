@@ -823,5 +823,149 @@ Converted from: </translation>
         <source>警告：媒体包大小为 %s，达到 4 GiB，不能写入 FAT32 格式的U盘（请用 exFAT 或 ext4 格式的U盘）</source>
         <translation>Warning: the package is %s, 4 GiB or more, and cannot be copied to a FAT32 USB stick (use one formatted exFAT or ext4)</translation>
     </message>
+    <message>
+        <source>检查目标位置</source>
+        <translation>Checking the target</translation>
+    </message>
+    <message>
+        <source>读回校验</source>
+        <translation>Reading back</translation>
+    </message>
+    <message>
+        <source>检查U盘上的媒体包</source>
+        <translation>Checking the package on the USB stick</translation>
+    </message>
+    <message>
+        <source>替换U盘上的媒体包</source>
+        <translation>Replacing the package on the USB stick</translation>
+    </message>
+    <message>
+        <source>查找U盘</source>
+        <translation>Finding USB sticks</translation>
+    </message>
+    <message>
+        <source>安全移除U盘</source>
+        <translation>Safely removing the USB stick</translation>
+    </message>
+    <message>
+        <source>无法读取要写入的媒体包</source>
+        <translation>Cannot read the package to write</translation>
+    </message>
+    <message>
+        <source>要写入的媒体包不是普通文件</source>
+        <translation>The package to write is not a regular file</translation>
+    </message>
+    <message>
+        <source>无法使用目标文件夹</source>
+        <translation>Cannot use the target folder</translation>
+    </message>
+    <message>
+        <source>目标文件夹只读，无法写入</source>
+        <translation>The target folder is read-only and cannot be written</translation>
+    </message>
+    <message>
+        <source>目标文件夹中的 TavroUpdate.zip 就是要写入的媒体包</source>
+        <translation>The TavroUpdate.zip in the target folder is the package to write itself</translation>
+    </message>
+    <message>
+        <source>无法读取挂载表</source>
+        <translation>Cannot read the mount table</translation>
+    </message>
+    <message>
+        <source>在挂载表中找不到目标文件夹所在的磁盘</source>
+        <translation>The disk holding the target folder is not in the mount table</translation>
+    </message>
+    <message>
+        <source>媒体包大小为 %s，达到 4 GiB；目标是 FAT32 (%s) 格式，不能存放 4 GiB 及以上的单个文件。请把U盘格式化为 exFAT 或 ext4 后再写入</source>
+        <translation>The package is %s, 4 GiB or more; the target is formatted FAT32 (%s), which cannot hold a single file of 4 GiB or more. Format the USB stick as exFAT or ext4, then write again</translation>
+    </message>
+    <message>
+        <source>U盘空间不足：需要 %s，可用 %s</source>
+        <translation>Not enough space on the USB stick: %s needed, %s free</translation>
+    </message>
+    <message>
+        <source>（原有的 TavroUpdate.zip 占 %s，新文件写完并校验后才替换它，不计入可用空间）</source>
+        <translation> (the existing TavroUpdate.zip takes %s; it is replaced only after the new file is written and checked, so it does not count as free space)</translation>
+    </message>
+    <message>
+        <source>读回U盘上的文件失败</source>
+        <translation>Reading back the file on the USB stick failed</translation>
+    </message>
+    <message>
+        <source>读回的文件长度与媒体包不同，U盘可能已损坏</source>
+        <translation>The file read back differs in length from the package; the USB stick may be damaged</translation>
+    </message>
+    <message>
+        <source>读回的文件与媒体包不一致（SHA-256 不同），U盘可能有坏块或已损坏</source>
+        <translation>The file read back differs from the package (different SHA-256); the USB stick may have bad blocks or be damaged</translation>
+    </message>
+    <message>
+        <source>U盘上的媒体包校验未通过：%s</source>
+        <translation>The package on the USB stick failed its check: %s</translation>
+    </message>
+    <message>
+        <source>无法把新的媒体包放到位，原有的媒体包保持不变</source>
+        <translation>Cannot put the new package in place; the existing package is unchanged</translation>
+    </message>
+    <message>
+        <source>无法把目标文件夹写入U盘</source>
+        <translation>Cannot flush the target folder to the USB stick</translation>
+    </message>
+    <message>
+        <source>已取消写入U盘，U盘上原有的媒体包保持不变</source>
+        <translation>Writing to the USB stick cancelled; the existing package on it is unchanged</translation>
+    </message>
+    <message>
+        <source>正在进行其他任务，请稍后再写入U盘</source>
+        <translation>Another task is running; write to the USB stick later</translation>
+    </message>
+    <message>
+        <source>已写入并校验：%s（%s，SHA-256 %s…）</source>
+        <translation>Written and checked: %s (%s, SHA-256 %s…)</translation>
+    </message>
+    <message>
+        <source>没有找到已挂载的U盘</source>
+        <translation>No mounted USB stick found</translation>
+    </message>
+    <message>
+        <source>有多个U盘，请用 --to 指定目标文件夹</source>
+        <translation>There are several USB sticks; name the target folder with --to</translation>
+    </message>
+    <message>
+        <source>无法安全移除U盘</source>
+        <translation>Cannot safely remove the USB stick</translation>
+    </message>
+    <message>
+        <source>现在可以拔出U盘了（%s）</source>
+        <translation>The USB stick can be unplugged now (%s)</translation>
+    </message>
+    <message>
+        <source>U盘已卸载，可以拔出（%s）</source>
+        <translation>The USB stick is unmounted and can be unplugged (%s)</translation>
+    </message>
+    <message>
+        <source>%s：%s</source>
+        <translation>%s: %s</translation>
+    </message>
+    <message>
+        <source>%s 字节</source>
+        <translation>%s bytes</translation>
+    </message>
+    <message>
+        <source>（%s）</source>
+        <translation> (%s)</translation>
+    </message>
+    <message>
+        <source>写入 %s，读回 %s</source>
+        <translation>Write %s, read back %s</translation>
+    </message>
+    <message>
+        <source>%s（或用 --to 指定目标文件夹）</source>
+        <translation>%s (or name the target folder with --to)</translation>
+    </message>
+    <message>
+        <source>%s：%s 不在可移动磁盘上</source>
+        <translation>%s: %s is not on a removable drive</translation>
+    </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "console_progress.h"
+#include "copy/copy_format.h"
 #include "copy/copy_job.h"
 #include "copy/copy_texts.h"
 #include "copy/removable_drives.h"
@@ -70,11 +71,11 @@ int PickDrive(std::string& folder) {
         return 1;
     }
     if (drives->empty()) {
-        std::fprintf(stderr, "reelcrate: %s（或用 --to 指定目标文件夹）\n", kNoDrives);
+        std::fprintf(stderr, "reelcrate: %s\n", Format(UiText(kNoDrivesUseToFormat).c_str(), UiText(kNoDrives)).c_str());
         return 1;
     }
     if (drives->size() > 1) {
-        std::fprintf(stderr, "reelcrate: %s\n", kSeveralDrives);
+        std::fprintf(stderr, "reelcrate: %s\n", UiText(kSeveralDrives).c_str());
         for (const auto& drive : *drives) std::fprintf(stderr, "  %s\n", DriveLine(drive).c_str());
         return 2;
     }
@@ -116,7 +117,7 @@ int RunCopyCommand(int argc, char** argv, const std::string& usage) {
     runner.Wait();
     const JobResult result = console.Result();
     if (result.outcome == JobOutcome::Cancelled) {
-        console.Tell(kCopyCancelled);
+        console.Tell(UiText(kCopyCancelled));
         return 128 + (signals.Caught() ? signals.Caught() : SIGINT);
     }
     if (result.outcome != JobOutcome::Succeeded) {
@@ -132,7 +133,7 @@ int RunCopyCommand(int argc, char** argv, const std::string& usage) {
         const auto drives = ListRemovableDrives();
         const auto drive = drives ? DriveHolding(*drives, result.outputPath) : std::nullopt;
         if (!drive) {
-            console.Tell(std::string(kPowerOffFailed) + "：" + result.outputPath + " 不在可移动磁盘上");
+            console.Tell(Format(UiText(kNotOnRemovableFormat).c_str(), UiText(kPowerOffFailed), result.outputPath));
             return 1;
         }
         const auto ejected = EjectDrive(*drive);

@@ -23,7 +23,7 @@ int RunDrivesCommand(int argc, char** argv, const std::string& usage) {
         std::fprintf(stderr, "reelcrate: %s\n", FailureText(drives.error()).c_str());
         return 1;
     }
-    if (drives->empty()) std::fprintf(stderr, "%s\n", kNoDrives);
+    if (drives->empty()) std::fprintf(stderr, "%s\n", UiText(kNoDrives).c_str());
     // Mount point, label, file system, size, free: one drive a line, tab-separated.
     for (const auto& drive : *drives) std::printf("%s\n", DriveLine(drive).c_str());
     std::fflush(stdout);

@@ -156,7 +156,7 @@ void CCopyDialog::StartCopy() {
     if (!m_runner.Start([request](CJobContext& job) { return RunCopyJob(request, job); }, *this)) {
         JobResult refused;
         refused.outcome = JobOutcome::Refused;
-        refused.failure = Failure{kStepWriteCopy, folder, kCopyBusy, 0};
+        refused.failure = Failure{kStepWriteCopy, folder, UiText(kCopyBusy), 0};
         m_last = refused;
         PresentOutcome(refused, std::nullopt);
         return;

@@ -69,7 +69,7 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-Failure Cancelled(const std::string& path) { return Failure{kStepWriteCopy, path, kCopyCancelled, ECANCELED}; }
+Failure Cancelled(const std::string& path) { return Failure{kStepWriteCopy, path, UiText(kCopyCancelled), ECANCELED}; }
 
 // Some file systems (FUSE among them) do not take range syncs; the final fsync covers them.
 bool RangeSyncUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
@@ -80,7 +80,7 @@ Result<int> CreateTemporary(int folder, const std::string& folderPath, std::stri
         name = std::string(".") + kBundleName + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) return fd;
-        if (errno != EEXIST || attempt >= 100) return FailureFromErrno(kStepWriteCopy, folderPath + "/" + name, AtPath(kWriteFailed, folderPath + "/" + name));
+        if (errno != EEXIST || attempt >= 100) return FailureFromErrno(kStepWriteCopy, folderPath + "/" + name, AtPath(UiText(kWriteFailed), folderPath + "/" + name));
     }
 }
 
@@ -91,8 +91,8 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     CFd source(::open(request.bundle.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStat {};
     if (source.Get() < 0 || ::fstat(source.Get(), &sourceStat) != 0)
-        return FailureFromErrno(kStepCheckTarget, request.bundle, AtPath(kSourceUnusable, request.bundle));
-    if (!S_ISREG(sourceStat.st_mode)) return Failure{kStepCheckTarget, request.bundle, AtPath(kSourceNotFile, request.bundle), EINVAL};
+        return FailureFromErrno(kStepCheckTarget, request.bundle, AtPath(UiText(kSourceUnusable), request.bundle));
+    if (!S_ISREG(sourceStat.st_mode)) return Failure{kStepCheckTarget, request.bundle, AtPath(UiText(kSourceNotFile), request.bundle), EINVAL};
     const std::uint64_t size = static_cast<std::uint64_t>(sourceStat.st_size);
 
     auto target = CheckTarget(request.folder, size);
@@ -101,11 +101,11 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     struct stat existing {};
     if (::stat(finalPath.c_str(), &existing) == 0 && existing.st_dev == sourceStat.st_dev &&
         existing.st_ino == sourceStat.st_ino)
-        return Failure{kStepCheckTarget, finalPath, AtPath(kTargetIsSource, finalPath), 0};
+        return Failure{kStepCheckTarget, finalPath, AtPath(UiText(kTargetIsSource), finalPath), 0};
     if (cancel) return Cancelled(finalPath);
 
     CFd folder(::open(target->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0) return FailureFromErrno(kStepCheckTarget, target->folder, AtPath(kTargetUnusable, target->folder));
+    if (folder.Get() < 0) return FailureFromErrno(kStepCheckTarget, target->folder, AtPath(UiText(kTargetUnusable), target->folder));
     std::string tempName;
     auto created = CreateTemporary(folder.Get(), target->folder, tempName);
     if (!created) return std::move(created).error();
@@ -135,11 +135,11 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     for (;;) {
         if (cancel) return Cancelled(finalPath);
         const ssize_t got = ReadFully(source.Get(), buffer.get(), kChunk);
-        if (got < 0) return FailureFromErrno(kStepWriteCopy, request.bundle, AtPath(kSourceUnusable, request.bundle));
+        if (got < 0) return FailureFromErrno(kStepWriteCopy, request.bundle, AtPath(UiText(kSourceUnusable), request.bundle));
         if (got == 0) break;
         sourceSha.Update(buffer.get(), static_cast<std::size_t>(got));
         if (!WriteFully(copy.Get(), buffer.get(), static_cast<std::size_t>(got)))
-            return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(kWriteFailed, tempPath));
+            return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(UiText(kWriteFailed), tempPath));
         written += static_cast<std::uint64_t>(got);
         // Start writing back the window just filled; wait for the one before it.
         if (rangeSync && written - pushed >= 2 * kWindow) {
@@ -148,7 +148,7 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
                                   SYNC_FILE_RANGE_WRITE) != 0 ||
                 ::sync_file_range(copy.Get(), static_cast<off_t>(start), static_cast<off_t>(length),
                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
-                if (!RangeSyncUnsupported(errno)) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(kWriteFailed, tempPath));
+                if (!RangeSyncUnsupported(errno)) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(UiText(kWriteFailed), tempPath));
                 rangeSync = false;
             } else {
                 ::posix_fadvise(copy.Get(), static_cast<off_t>(start), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
@@ -157,11 +157,11 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
         }
         tell(kStepWriteCopy, rangeSync ? pushed : written);
     }
-    if (written != size) return Failure{kStepWriteCopy, request.bundle, AtPath(kSourceUnusable, request.bundle), EIO};
-    if (::fsync(copy.Get()) != 0) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(kWriteFailed, tempPath));
+    if (written != size) return Failure{kStepWriteCopy, request.bundle, AtPath(UiText(kSourceUnusable), request.bundle), EIO};
+    if (::fsync(copy.Get()) != 0) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(UiText(kWriteFailed), tempPath));
     // The next read must come from the medium, not from the pages just written.
     ::posix_fadvise(copy.Get(), 0, 0, POSIX_FADV_DONTNEED);
-    if (!copy.Close()) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(kWriteFailed, tempPath));
+    if (!copy.Close()) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(UiText(kWriteFailed), tempPath));
     const std::string sourceDigest = sourceSha.FinalHex();
     CopyOutcome outcome;
     outcome.writeSeconds = SecondsSince(writeStart);
@@ -173,8 +173,8 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     CFd back(::openat(folder.Get(), tempName.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat backStat {};
     if (back.Get() < 0 || ::fstat(back.Get(), &backStat) != 0)
-        return FailureFromErrno(kStepReadBack, tempPath, AtPath(kReadBackFailed, tempPath));
-    if (static_cast<std::uint64_t>(backStat.st_size) != size) return Failure{kStepReadBack, tempPath, AtPath(kReadBackLength, tempPath), 0};
+        return FailureFromErrno(kStepReadBack, tempPath, AtPath(UiText(kReadBackFailed), tempPath));
+    if (static_cast<std::uint64_t>(backStat.st_size) != size) return Failure{kStepReadBack, tempPath, AtPath(UiText(kReadBackLength), tempPath), 0};
     ::posix_fadvise(back.Get(), 0, 0, POSIX_FADV_DONTNEED);
     ::posix_fadvise(back.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     CSha256 copySha;
@@ -182,15 +182,15 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     for (;;) {
         if (cancel) return Cancelled(finalPath);
         const ssize_t got = ReadFully(back.Get(), buffer.get(), kChunk);
-        if (got < 0) return FailureFromErrno(kStepReadBack, tempPath, AtPath(kReadBackFailed, tempPath));
+        if (got < 0) return FailureFromErrno(kStepReadBack, tempPath, AtPath(UiText(kReadBackFailed), tempPath));
         if (got == 0) break;
         copySha.Update(buffer.get(), static_cast<std::size_t>(got));
         readBack += static_cast<std::uint64_t>(got);
         tell(kStepReadBack, size + std::min(readBack, size));
     }
     outcome.readSeconds = SecondsSince(readStart);
-    if (readBack != size) return Failure{kStepReadBack, tempPath, AtPath(kReadBackLength, tempPath), 0};
-    if (copySha.FinalHex() != sourceDigest) return Failure{kStepReadBack, tempPath, AtPath(kReadBackDigest, tempPath), 0};
+    if (readBack != size) return Failure{kStepReadBack, tempPath, AtPath(UiText(kReadBackLength), tempPath), 0};
+    if (copySha.FinalHex() != sourceDigest) return Failure{kStepReadBack, tempPath, AtPath(UiText(kReadBackDigest), tempPath), 0};
 
     // The copy as the devices will read it.
     VerifyOptions options;
@@ -202,14 +202,14 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     const VerifyReport report = VerifyBundle(tempPath, options);
     if (report.status == VerifyStatus::Cancelled || cancel) return Cancelled(finalPath);
     if (report.status != VerifyStatus::Good)
-        return Failure{kStepVerifyCopy, finalPath, Format(kCopyVerifyFailedFormat, report.Summary()), 0};
+        return Failure{kStepVerifyCopy, finalPath, Format(UiText(kCopyVerifyFailedFormat).c_str(), report.Summary()), 0};
 
     // Into place, and the folder's new entry onto the medium.
     if (::renameat(folder.Get(), tempName.c_str(), folder.Get(), kBundleName) != 0)
-        return FailureFromErrno(kStepReplace, finalPath, AtPath(kReplaceFailed, finalPath));
+        return FailureFromErrno(kStepReplace, finalPath, AtPath(UiText(kReplaceFailed), finalPath));
     temporary.Keep();
     if (::fsync(folder.Get()) != 0 && !RangeSyncUnsupported(errno))
-        return FailureFromErrno(kStepReplace, target->folder, AtPath(kSyncFolderFailed, target->folder));
+        return FailureFromErrno(kStepReplace, target->folder, AtPath(UiText(kSyncFolderFailed), target->folder));
     ::syncfs(folder.Get());
     tell(kStepVerifyCopy, 3 * size);
 
@@ -222,5 +222,5 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
 }
 
 std::string VerifiedText(const CopyOutcome& outcome) {
-    return Format(kCopyVerifiedFormat, outcome.path, HumanSize(outcome.size), outcome.sha256.substr(0, 16));
+    return Format(UiText(kCopyVerifiedFormat).c_str(), outcome.path, HumanSize(outcome.size), outcome.sha256.substr(0, 16));
 }

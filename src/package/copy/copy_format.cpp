@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "copy/copy_format.h"
 
+#include "copy/copy_texts.h"
+
 #include <cstdio>
 #include <vector>
 
 std::string HumanSize(std::uint64_t bytes) {
     static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
-    if (bytes < 1024) return std::to_string(bytes) + " 字节";
+    if (bytes < 1024) return Format(UiText(kBytesFormat).c_str(), std::to_string(bytes));
     double value = static_cast<double>(bytes) / 1024;
     int unit = 0;
     while (value >= 1024 && unit < 3) {
@@ -26,4 +28,4 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     return std::string(text.data(), static_cast<std::size_t>(length));
 }
 
-std::string AtPath(const std::string& text, const std::string& path) { return text + "：" + path; }
+std::string AtPath(const std::string& text, const std::string& path) { return Format(UiText(kAtPathFormat).c_str(), text, path); }

@@ -2,6 +2,7 @@
 #include "copy/copy_job.h"
 
 #include "copy/copy_format.h"
+#include "copy/copy_texts.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ JobResult CopyJobResult(const Result<CopyOutcome>& copied) {
     result.outputSize = copied->size;
     result.messages.push_back(VerifiedText(*copied));
     result.details.push_back(kShaDetailLead + copied->sha256);
-    result.details.push_back("写入 " + Rate(copied->size, copied->writeSeconds) + "，读回 " +
-                             Rate(copied->size, copied->readSeconds));
+    result.details.push_back(Format(UiText(kCopyRatesFormat).c_str(), Rate(copied->size, copied->writeSeconds),
+                                    Rate(copied->size, copied->readSeconds)));
     return result;
 }
 

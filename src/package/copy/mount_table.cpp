@@ -72,7 +72,7 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text) {
 
 Result<std::vector<MountEntry>> ReadMountTable() {
     std::ifstream in("/proc/self/mountinfo");
-    if (!in) return FailureFromErrno(kStepCheckTarget, "/proc/self/mountinfo", AtPath(kMountTableUnreadable, "/proc/self/mountinfo"));
+    if (!in) return FailureFromErrno(kStepCheckTarget, "/proc/self/mountinfo", AtPath(UiText(kMountTableUnreadable), "/proc/self/mountinfo"));
     std::stringstream text;
     text << in.rdbuf();
     return ParseMountInfo(text.str());
@@ -82,7 +82,7 @@ Result<MountEntry> MountOf(const std::string& path) {
     struct stat st {};
     char real[PATH_MAX];
     if (::stat(path.c_str(), &st) != 0 || !::realpath(path.c_str(), real))
-        return FailureFromErrno(kStepCheckTarget, path, AtPath(kTargetUnusable, path));
+        return FailureFromErrno(kStepCheckTarget, path, AtPath(UiText(kTargetUnusable), path));
     auto table = ReadMountTable();
     if (!table) return std::move(table).error();
     const MountEntry* best = nullptr;
@@ -91,7 +91,7 @@ Result<MountEntry> MountOf(const std::string& path) {
         if (!Contains(entry.mountPoint, real)) continue;
         if (!best || entry.mountPoint.size() >= best->mountPoint.size()) best = &entry;
     }
-    if (!best) return Failure{kStepCheckTarget, path, AtPath(kMountNotFound, path), 0};
+    if (!best) return Failure{kStepCheckTarget, path, AtPath(UiText(kMountNotFound), path), 0};
     return *best;
 }
 

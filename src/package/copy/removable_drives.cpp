@@ -114,7 +114,7 @@ Result<std::string> EjectDrive(const RemovableDrive& drive) {
     if (!drive.udisksBlock.empty()) {
         auto ejected = UDisksEject(drive);
         if (!ejected) return std::move(ejected).error();
-        return Format(kSafeToRemoveFormat, drive.label.empty() ? drive.mountPoint : drive.label);
+        return Format(UiText(kSafeToRemoveFormat).c_str(), drive.label.empty() ? drive.mountPoint : drive.label);
     }
     // No UDisks2: what is cached goes to the drive, then its file system is unmounted.
     const int folder = ::open(drive.mountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -122,8 +122,8 @@ Result<std::string> EjectDrive(const RemovableDrive& drive) {
         ::syncfs(folder);
         ::close(folder);
     }
-    if (::umount2(drive.mountPoint.c_str(), 0) != 0) return FailureFromErrno(kStepPowerOff, drive.mountPoint, AtPath(kPowerOffFailed, drive.mountPoint));
-    return Format(kUnmountedOnlyFormat, drive.mountPoint);
+    if (::umount2(drive.mountPoint.c_str(), 0) != 0) return FailureFromErrno(kStepPowerOff, drive.mountPoint, AtPath(UiText(kPowerOffFailed), drive.mountPoint));
+    return Format(UiText(kUnmountedOnlyFormat).c_str(), drive.mountPoint);
 }
 
 std::string DriveLine(const RemovableDrive& drive) {

@@ -169,7 +169,7 @@ std::optional<std::vector<RemovableDrive>> UDisksRemovableDrives() {
 
 Result<void> UDisksEject(const RemovableDrive& drive) {
     BusPtr bus = OpenSystemBus();
-    if (!bus) return Failure{kStepPowerOff, drive.mountPoint, AtPath(kPowerOffFailed, drive.mountPoint), ENOTCONN};
+    if (!bus) return Failure{kStepPowerOff, drive.mountPoint, AtPath(UiText(kPowerOffFailed), drive.mountPoint), ENOTCONN};
     for (auto [object, interface, method] : {std::tuple{drive.udisksBlock, kFilesystem, "Unmount"},
                                              std::tuple{drive.udisksDrive, kDrive, "PowerOff"}}) {
         CBusError error;
@@ -178,7 +178,7 @@ Result<void> UDisksEject(const RemovableDrive& drive) {
         if (status < 0) {
             const std::string reason = error.Text();
             return Failure{kStepPowerOff, drive.mountPoint,
-                           AtPath(kPowerOffFailed, drive.mountPoint) + (reason.empty() ? "" : "（" + reason + "）"),
+                           AtPath(UiText(kPowerOffFailed), drive.mountPoint) + (reason.empty() ? "" : Format(UiText(kReasonInParensFormat).c_str(), reason)),
                            -status};
         }
     }
