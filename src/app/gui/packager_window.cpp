@@ -253,6 +253,9 @@ CPackagerWindow::CPackagerWindow(QWidget* parent) : QWidget(parent) {
 }
 
 CPackagerWindow::~CPackagerWindow() {
+    // The undo stack, a child, goes after this object's own part is gone and signals
+    // cleanChanged as it goes: nothing of it may reach this object any more.
+    m_undo->disconnect(this);
     {
         std::lock_guard lock(m_callMutex);
         m_closing = true;
