@@ -19,6 +19,7 @@
 #include "lists/media_type.h"
 #include "probe/probe_all.h"
 #include "signal_cancel.h"
+#include "usage_error.h"
 
 namespace fs = std::filesystem;
 
@@ -31,11 +32,6 @@ struct ConvertArgs {
     bool clearCache = false;
     bool help = false;
 };
-
-int UsageError(const std::string& what, const std::string& usage) {
-    std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), usage.c_str());
-    return 2;
-}
 
 int Parse(int argc, char** argv, const std::string& usage, ConvertArgs& args) {
     auto UsageError = [&usage](const std::string& what) { return ::UsageError(what, usage); };

@@ -15,6 +15,7 @@
 #include "job/outcome_texts.h"
 #include "models/device_model.h"
 #include "signal_cancel.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ struct CopyArgs {
 
 // 0 parsed, else the exit status of a usage error.
 int Parse(int argc, char** argv, CopyArgs& args, const std::string& usage) {
-    auto usageError = [&usage](const std::string& what) {
-        std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), usage.c_str());
-        return 2;
-    };
+    auto usageError = [&usage](const std::string& what) { return ::UsageError(what, usage); };
     bool options = true, named = false;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];

@@ -32,6 +32,7 @@
 #include "signal_cancel.h"
 #include "unique_fd.h"
 #include "write_fully.h"
+#include "usage_error.h"
 
 namespace fs = std::filesystem;
 
@@ -59,11 +60,6 @@ void PrintFailure(const Failure& failure) {
     std::string text = "reelcrate: " + failure.message;
     if (failure.errorNumber) text += std::string(": ") + std::strerror(failure.errorNumber);
     std::fprintf(stderr, "%s\n", text.c_str());
-}
-
-int UsageError(const std::string& what, const std::string& usage) {
-    std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), usage.c_str());
-    return 2;
 }
 
 // 0 parsed, else the exit status of a usage error.

@@ -10,6 +10,7 @@
 #include "lists/media_type.h"
 #include "probe/probe_all.h"
 #include "texts/texts.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ std::string KindText(MediaKind kind) { return UiText(kind == MediaKind::Video ? 
 
 // 0 parsed, else the exit status of a usage error (or of --help).
 int Parse(int argc, char** argv, const std::string& usage, std::vector<ProbeRequest>& files, bool& help) {
-    auto UsageError = [&usage](const std::string& what) {
-        std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), usage.c_str());
-        return 2;
-    };
+    auto UsageError = [&usage](const std::string& what) { return ::UsageError(what, usage); };
     bool options = true;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];

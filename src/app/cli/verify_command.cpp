@@ -8,12 +8,10 @@
 #include "console_progress.h"
 #include "models/device_model.h"
 #include "verify/verify_bundle.h"
+#include "usage_error.h"
 
 int RunVerifyCommand(int argc, char** argv, const std::string& usage) {
-    auto UsageError = [&usage](const std::string& what) {
-        std::fprintf(stderr, "reelcrate: %s\n%s", what.c_str(), usage.c_str());
-        return 2;
-    };
+    auto UsageError = [&usage](const std::string& what) { return ::UsageError(what, usage); };
     std::string bundle;
     bool quiet = false, options = true, named = false;
     for (int i = 0; i < argc; ++i) {
