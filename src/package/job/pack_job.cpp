@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <future>
+#include <pthread.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -34,6 +35,8 @@
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
+// The thread that digests the packages while they are copied into the bundle.
+constexpr const char* kDigesterThreadName = "rc-pkg-digest";
 
 std::uint64_t TotalSize(const std::vector<SourceDigest>& digests) {
     std::uint64_t total = 0;
@@ -431,6 +434,8 @@ Result<void> CPackJob::WriteBundle() {
     std::vector<std::future<std::string>> digests;
     for (auto& p : promises) digests.push_back(p.get_future());
     std::thread digester([&] {
+        // Named, so that a fault can be aimed at it.
+        ::pthread_setname_np(::pthread_self(), kDigesterThreadName);
         for (std::size_t i = 0; i < packages.size(); ++i) {
             try {
                 promises[i].set_value(DigestFile(packages[i], stopDigests));
