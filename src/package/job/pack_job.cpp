@@ -216,17 +216,18 @@ Result<void> CPackJob::Stage() {
         // folders of jobs that died here can go.
         std::string shown = m_snapshot.workDir;
         if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-        switch (m_lock.Take(m_snapshot.workDir)) {
-            case CWorkDirLock::Result::Busy:
+        const auto lock = m_lock.Take(m_snapshot.workDir);
+        // Never built unguarded in silence: another job could replace this one's bundle.
+        if (!lock)
+            return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWorkDirLockFailedFormat, shown),
+                        lock.error().errorNumber);
+        switch (lock->state) {
+            case CWorkDirLock::State::Busy:
                 return Refuse(m_snapshot.workDir, FormatText(kWorkDirBusyFormat, shown));
-            case CWorkDirLock::Result::Failed:
-                // Never built unguarded in silence: another job could replace this one's bundle.
-                return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWorkDirLockFailedFormat, shown),
-                            m_lock.Error());
-            case CWorkDirLock::Result::Unsupported:
-                m_result.warnings.push_back(WithReason(FormatText(kWorkDirNoLocksFormat, shown), m_lock.Error()));
+            case CWorkDirLock::State::NoLocks:
+                m_result.warnings.push_back(WithReason(FormatText(kWorkDirNoLocksFormat, shown), lock->errorNumber));
                 break;
-            case CWorkDirLock::Result::Taken:
+            case CWorkDirLock::State::Taken:
                 CJobFolder::RemoveLeftovers(m_snapshot.workDir);
                 break;
         }
@@ -251,18 +252,17 @@ Result<void> CPackJob::Stage() {
     }
     BeginSegment(kStepReadMedia, 1, 20, total);
 
-    std::vector<SourceDigest> digests;
-    const DigestOutcome outcome = DigestSources(
-        sources, digests, [this](std::uint64_t n) { Advance(n, {}); }, &m_cancel);
-    if (outcome.error == DigestError::Cancelled) return Cancelled(kStepReadMedia);
-    if (outcome.error != DigestError::None) {
-        const std::string& source = sources[outcome.failedIndex];
-        if (outcome.error == DigestError::Open)
-            m_result.messages.push_back(WithReason(FormatText(kOpenFailFormat, source), outcome.errorNumber));
-        return Fail(kStepReadMedia, source,
-                    FormatText(kCopyFailFormat, source),
-                    outcome.error == DigestError::Read ? outcome.errorNumber : 0);
+    auto digested = DigestSources(sources, [this](std::uint64_t n) { Advance(n, {}); }, &m_cancel);
+    if (!digested) {
+        const Failure& failure = digested.error();
+        if (failure.step == kDigestCancelledStep) return Cancelled(kStepReadMedia);
+        // A source that does not open is told twice: the open with the reason, then the copy.
+        const bool opened = failure.step != kDigestOpenStep;
+        if (!opened) m_result.messages.push_back(WithReason(FormatText(kOpenFailFormat, failure.path), failure.errorNumber));
+        return Fail(kStepReadMedia, failure.path, FormatText(kCopyFailFormat, failure.path),
+                    opened ? failure.errorNumber : 0);
     }
+    const std::vector<SourceDigest>& digests = *digested;
     m_videoDigests.assign(digests.begin(), digests.begin() + static_cast<long>(videos.size()));
     m_pictureDigests.assign(digests.begin() + static_cast<long>(videos.size()), digests.end());
     return {};
@@ -568,12 +568,10 @@ Result<void> CPackJob::VerifyBundleInPlace(const std::string& tempPath, const st
 }
 
 void CPackJob::RemoveFolder() {
-    const bool removed = m_folder.Remove();
+    auto removed = m_folder.Remove();
     m_lock.Release();
-    if (!removed) {
-        // What is left is only the job's own; the bundle (if any) still counts.
-        m_result.warnings.push_back(FormatText(kJobFolderLeftFormat, m_folder.LeftAt()));
-    }
+    // What is left is only the job's own; the bundle (if any) still counts.
+    if (!removed) m_result.warnings.push_back(removed.error().message);
 }
 
 JobResult CPackJob::Run() {
