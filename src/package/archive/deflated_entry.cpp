@@ -27,9 +27,9 @@ EntryResult AddDeflatedEntry(zipFile zf, const std::string& name, int fd, std::u
     std::uint64_t read = 0;
     for (bool last = false; !last;) {
         if (cancel && cancel->load()) return EntryResult::Cancelled;
-        const ssize_t got = ReadFully(fd, in.data(), in.size());
-        if (got < 0) return EntryResult::ReadError;
-        const auto n = static_cast<std::size_t>(got);
+        const auto got = ReadFully(fd, in.data(), in.size());
+        if (!got) return EntryResult::ReadError;
+        const std::size_t n = *got;
         last = n < in.size();
         sum = ::crc32(sum, in.data(), static_cast<uInt>(n));
         read += n;

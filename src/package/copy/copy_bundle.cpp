@@ -134,13 +134,15 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     tell(kStepWriteCopy, 0);
     for (;;) {
         if (cancel) return Cancelled(finalPath);
-        const ssize_t got = ReadFully(source.Get(), buffer.get(), kChunk);
-        if (got < 0) return FailureFromErrno(kStepWriteCopy, request.bundle, AtPath(UiText(kSourceUnusable), request.bundle));
-        if (got == 0) break;
-        sourceSha.Update(buffer.get(), static_cast<std::size_t>(got));
-        if (!WriteFully(copy.Get(), buffer.get(), static_cast<std::size_t>(got)))
-            return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(UiText(kWriteFailed), tempPath));
-        written += static_cast<std::uint64_t>(got);
+        const auto got = ReadFully(source.Get(), buffer.get(), kChunk);
+        if (!got)
+            return Failure{kStepWriteCopy, request.bundle, AtPath(UiText(kSourceUnusable), request.bundle),
+                           got.error().errorNumber};
+        if (*got == 0) break;
+        sourceSha.Update(buffer.get(), *got);
+        if (auto copied = WriteFully(copy.Get(), buffer.get(), *got); !copied)
+            return Failure{kStepWriteCopy, tempPath, AtPath(UiText(kWriteFailed), tempPath), copied.error().errorNumber};
+        written += *got;
         // Start writing back the window just filled; wait for the one before it.
         if (rangeSync && written - pushed >= 2 * kWindow) {
             const std::uint64_t start = pushed, length = kWindow;
@@ -181,11 +183,12 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     std::uint64_t readBack = 0;
     for (;;) {
         if (cancel) return Cancelled(finalPath);
-        const ssize_t got = ReadFully(back.Get(), buffer.get(), kChunk);
-        if (got < 0) return FailureFromErrno(kStepReadBack, tempPath, AtPath(UiText(kReadBackFailed), tempPath));
-        if (got == 0) break;
-        copySha.Update(buffer.get(), static_cast<std::size_t>(got));
-        readBack += static_cast<std::uint64_t>(got);
+        const auto got = ReadFully(back.Get(), buffer.get(), kChunk);
+        if (!got)
+            return Failure{kStepReadBack, tempPath, AtPath(UiText(kReadBackFailed), tempPath), got.error().errorNumber};
+        if (*got == 0) break;
+        copySha.Update(buffer.get(), *got);
+        readBack += *got;
         tell(kStepReadBack, size + std::min(readBack, size));
     }
     outcome.readSeconds = SecondsSince(readStart);

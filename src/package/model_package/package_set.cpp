@@ -177,9 +177,9 @@ CPackageSet::Result CPackageSet::AddSource(const std::string& name, int fd, std:
         if (m_cancel && m_cancel->load()) return Result::Cancelled;
         if (m_failed) return Result::WriteError;
         // A short chunk is the file's end.
-        const ssize_t got = ReadFully(fd, in.data(), in.size());
-        if (got < 0) return Result::ReadError;
-        const auto n = static_cast<std::size_t>(got);
+        const auto got = ReadFully(fd, in.data(), in.size());
+        if (!got) return Result::ReadError;
+        const std::size_t n = *got;
         last = n < in.size();
         readCrc = static_cast<std::uint32_t>(::crc32(readCrc, in.data(), static_cast<uInt>(n)));
         readSize += n;
