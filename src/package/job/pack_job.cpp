@@ -121,9 +121,10 @@ Failure CPackJob::Cancelled(const char* step) {
 
 Result<void> CPackJob::CheckArchive(const char* step, const std::string& path,
                                     const std::vector<ZipCheckEntry>& entries) {
-    const ZipCheckResult check = CheckZipArchive(path, &entries);
-    if (check.whole) return {};
-    return Fail(step, path, FormatText(kZipCheckArchiveFormat, path) + ": " + check.problem, check.errorNumber);
+    const auto check = CheckZipArchive(path, &entries);
+    if (check) return {};
+    return Fail(step, path, FormatText(kZipCheckArchiveFormat, path) + ": " + check.error().message,
+                check.error().errorNumber);
 }
 
 std::time_t CPackJob::Clamp(std::time_t when) const {
@@ -299,7 +300,7 @@ Result<void> CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
         return HeaderBytes(models[i].name, name, crc, size);
     };
     CPackageSet set(paths, kPackagePassword, head, &m_cancel);
-    if (!set.Open()) return Fail(kStepPackages, set.Error(), set.Error(), set.ErrorNumber());
+    if (auto opened = set.Open(); !opened) return Fail(kStepPackages, std::move(opened).error());
     // What each package should hold, to check it against when it is read back.
     std::vector<std::vector<ZipCheckEntry>> written(models.size());
 
@@ -327,9 +328,9 @@ Result<void> CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
             written[i].push_back({name, crc, size});
         }
     };
-    auto writeFailed = [&]() {
-        const std::string error = set.Error();
-        return Fail(kStepPackages, error, error.empty() ? UiText(kPackFailedMessage) : error, set.ErrorNumber());
+    auto writeFailed = [&](const Failure& failure) {
+        return Fail(kStepPackages, failure.path, failure.message.empty() ? UiText(kPackFailedMessage) : failure.message,
+                    failure.errorNumber);
     };
 
     for (int list = 0; list < 2; ++list) {
@@ -347,7 +348,7 @@ Result<void> CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
         // The third model's documents carry names of their own.
         std::vector<std::string> names;
         for (const auto& model : models) names.push_back(list == 0 ? model.videoPolicyFile : model.picturePolicyFile);
-        if (set.AddBytes(names, bytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
+        if (auto added = set.AddBytes(names, bytes, EntryTime(now)); !added) return writeFailed(added.error());
     }
 
     BeginSegment(kStepPackages, 20, 40, TotalSize(m_videoDigests) + TotalSize(m_pictureDigests));
@@ -365,29 +366,26 @@ Result<void> CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
             const CUniqueFd closer(fd);
             // Like every other entry, a medium bears the time the job writes it; the
             // source's own file time never reaches the device.
-            auto result = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(m_snapshot.clock()),
-                                        [&](std::uint64_t n) { Advance(n, row.source); });
-            switch (result) {
-                case CPackageSet::Result::Ok:
-                    break;
-                case CPackageSet::Result::Cancelled:
-                    return Cancelled(kStepPackages);
-                case CPackageSet::Result::ReadError: {
-                    const int error = errno;
-                    return Fail(kStepPackages, row.source, FormatText(kReadFailFormat, row.source), error);
-                }
-                case CPackageSet::Result::Changed:
+            auto added = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(m_snapshot.clock()),
+                                       [&](std::uint64_t n) { Advance(n, row.source); });
+            if (!added) {
+                const Failure& failure = added.error();
+                if (failure.step == kEntryCancelledStep) return Cancelled(kStepPackages);
+                if (failure.step == kEntryReadStep)
+                    return Fail(kStepPackages, row.source, FormatText(kReadFailFormat, row.source), failure.errorNumber);
+                if (failure.step == kEntryChangedStep)
                     return Fail(kStepPackages, row.source, FormatText(kSourceChangedFormat, row.source));
-                case CPackageSet::Result::WriteError:
-                    return writeFailed();
+                return writeFailed(failure);
             }
             recordMedia(row.name, d.md5, d.size, d.crc);
         }
     }
 
     if (!manifestsWhole) return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
-    if (set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
-    if (!set.Close()) return writeFailed();
+    if (auto added = set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now));
+        !added)
+        return writeFailed(added.error());
+    if (auto closed = set.Close(); !closed) return writeFailed(closed.error());
     for (std::size_t i = 0; i < models.size(); ++i) {
         written[i].push_back({kManifestName, Crc32(manifestBytes[i]), manifestBytes[i].size()});
         if (auto checked = CheckArchive(kStepPackages, paths[i], written[i]); !checked) return checked;
@@ -422,8 +420,8 @@ Result<void> CPackJob::WriteBundle() {
     BeginSegment(kStepBundle, 40, m_snapshot.verify ? 85 : 100, total);
 
     CZipOutput output;
-    if (!output.Create(tempPath))
-        return Fail(kStepBundle, tempPath, FormatText(kZipOpenArchiveFormat, tempPath), output.Error());
+    if (auto created = output.Create(tempPath); !created)
+        return Fail(kStepBundle, tempPath, FormatText(kZipOpenArchiveFormat, tempPath), created.error().errorNumber);
     // On the disk before it takes the old bundle's place.
     output.SetSyncOnClose(true);
     zipFile zf = output.Handle();
@@ -468,23 +466,17 @@ Result<void> CPackJob::WriteBundle() {
             return Fail(kStepBundle, path, FormatText(kZipOpenSourceFormat, path), error);
         }
         const auto size = static_cast<std::uint64_t>(st.st_size);
-        std::uint32_t crc = 0;
-        switch (AddDeflatedEntry(zf, name, fd, size, EntryTime(now), [&](std::uint64_t n) { Advance(n, name); },
-                                 &m_cancel, crc)) {
-            case EntryResult::Ok:
-                written.push_back({name, crc, size});
-                return {};
-            case EntryResult::Cancelled:
-                return Cancelled(kStepBundle);
-            case EntryResult::ReadError: {
-                const int error = errno;
-                return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path), error);
-            }
-            case EntryResult::Changed:
-                return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path));
-            case EntryResult::WriteError:
-                break;
+        auto added =
+            AddDeflatedEntry(zf, name, fd, size, EntryTime(now), [&](std::uint64_t n) { Advance(n, name); }, &m_cancel);
+        if (added) {
+            written.push_back({name, *added, size});
+            return {};
         }
+        const Failure& failure = added.error();
+        if (failure.step == kEntryCancelledStep) return Cancelled(kStepBundle);
+        if (failure.step == kEntryReadStep)
+            return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path), failure.errorNumber);
+        if (failure.step == kEntryChangedStep) return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path));
         return Fail(kStepBundle, tempPath, FormatText(kZipWriteBlockFormat, name), output.Error());
     };
 
@@ -514,8 +506,8 @@ Result<void> CPackJob::WriteBundle() {
     }
     // A cancel does not wait for the bundle to reach the disk.
     if (m_cancel) return Cancelled(kStepBundle);
-    if (!output.Close())
-        return Fail(kStepBundle, tempPath, FormatText(kZipCloseArchiveFormat, tempPath), output.Error());
+    if (auto closed = output.Close(); !closed)
+        return Fail(kStepBundle, tempPath, FormatText(kZipCloseArchiveFormat, tempPath), closed.error().errorNumber);
     if (auto checked = CheckArchive(kStepBundle, tempPath, written); !checked) return checked;
     if (m_snapshot.verify)
         if (auto verified = VerifyBundleInPlace(tempPath, bundlePath); !verified) return verified;
