@@ -34,8 +34,14 @@ public:
     static void AppendStored(const unsigned char* data, std::size_t n, bool final,
                              std::vector<unsigned char>& out);
 
+    // DeflateLowerBoundBits, with the table kept from call to call.
+    double LowerBoundBits(const unsigned char* data, std::size_t n);
+
 private:
     bool LooksCompressible(const unsigned char* data, std::size_t n);
+    // Counts the positions whose three bytes occurred before in data[0..n); stops above limit.
+    std::size_t RepeatedTriples(const unsigned char* data, std::size_t n, std::size_t limit);
+
     bool Deflate(const unsigned char* data, std::size_t n, bool last, std::vector<unsigned char>& out);
 
     int m_level;
@@ -45,7 +51,17 @@ private:
     bool m_probeReady = false;
     std::vector<unsigned char> m_dictionary;
     std::vector<unsigned char> m_probeOut;
+    std::vector<std::uint32_t> m_triples;  // an open-addressing set of 3-byte sequences
 };
+
+// At least how many bits deflate needs for data[0..n) (at most 8 KiB; 0 for more) as a
+// stream of its own: one block, no window before it, so every match repeats three or
+// more of its own bytes.
+// Each match starts where three bytes repeat and covers at most two more, so all but
+// three bytes per repeated triple stay literals; their prefix code takes at least the
+// entropy of their counts, which is that of all bytes' counts less log2(n) + log2(e) per
+// byte taken out. Random bytes come within a percent of n * 8; text and pictures far below.
+double DeflateLowerBoundBits(const unsigned char* data, std::size_t n);
 
 // Whether an entry of this many source bytes needs 64-bit size fields: only where its
 // data can reach 4 GiB (asked for needlessly, minizip writes headers that disagree).

@@ -142,19 +142,25 @@ void CPackageSet::End(std::size_t i, const std::string& name, std::uint32_t crc,
 
 CPackageSet::Result CPackageSet::AddBytes(const std::vector<std::string>& names,
                                           const std::vector<std::string>& bytes, unsigned long dosTime) {
+    for (std::size_t i = 0; i < m_writers.size(); ++i)
+        if (const Result result = AddBytesTo(i, names[i], bytes[i], dosTime); result != Result::Ok) return result;
+    return Result::Ok;
+}
+
+CPackageSet::Result CPackageSet::AddBytesTo(std::size_t package, const std::string& name, const std::string& bytes,
+                                            unsigned long dosTime) {
     if (m_failed) return Result::WriteError;
-    CChunkDeflater& deflater = m_deflater;
-    for (std::size_t i = 0; i < m_writers.size(); ++i) {
-        const auto* data = reinterpret_cast<const unsigned char*>(bytes[i].data());
-        const auto crc = static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(bytes[i].size())));
-        auto out = std::make_shared<std::vector<unsigned char>>();
-        deflater.Reset();
-        if (!deflater.Compress(data, bytes[i].size(), true, *out)) return Result::WriteError;
-        Begin(i, names[i], dosTime, crc, bytes[i].size());
-        m_writers[i]->crypto->Encrypt(out->data(), out->size());
-        Push(i, Message::Data, std::move(out));
-        End(i, names[i], crc, bytes[i].size());
-    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto crc = static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(bytes.size())));
+    auto out = std::make_shared<std::vector<unsigned char>>();
+    m_deflater.Reset();
+    if (!m_deflater.Compress(data, bytes.size(), true, *out)) return Result::WriteError;
+    // The deflater sized it for the worst case; the queue holds it until it is written.
+    out->shrink_to_fit();
+    Begin(package, name, dosTime, crc, bytes.size());
+    m_writers[package]->crypto->Encrypt(out->data(), out->size());
+    Push(package, Message::Data, std::move(out));
+    End(package, name, crc, bytes.size());
     return Result::Ok;
 }
 

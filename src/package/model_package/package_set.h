@@ -39,6 +39,9 @@ public:
     // An entry whose name and bytes differ per package (entry i goes into package i).
     Result AddBytes(const std::vector<std::string>& names, const std::vector<std::string>& bytes,
                     unsigned long dosTime);
+    // An entry of one package alone: its bytes may go as soon as this returns.
+    Result AddBytesTo(std::size_t package, const std::string& name, const std::string& bytes,
+                      unsigned long dosTime);
     // One entry read from fd into every package. crc and size are what the source held
     // when it was digested: a source that reads otherwise now gives Changed.
     // onBytes is told of every block read.
