@@ -15,7 +15,7 @@ constexpr int kSamples = 3;
 // Below this a chunk is simply deflated: judging it would cost as much.
 constexpr std::size_t kSmallChunk = 2 * 1024;
 
-constexpr int kTripleBits = 14;  // table slots: twice the triples of a sample
+constexpr int kTripleBits = 21;  // 256 KiB of bits for the 8 Ki triples of a sample
 
 // The counts' entropy in bits: n * log2(n) - sum of c * log2(c).
 double HistogramBits(const unsigned char* data, std::size_t n) {
@@ -65,19 +65,24 @@ void CChunkDeflater::AppendStored(const unsigned char* data, std::size_t n, bool
 }
 
 std::size_t CChunkDeflater::RepeatedTriples(const unsigned char* data, std::size_t n, std::size_t limit) {
-    constexpr std::size_t kSlots = std::size_t{1} << kTripleBits;
-    m_triples.assign(kSlots, 0);
+    // One bit per hash of three bytes: a hash seen before counts as a repeat, so the
+    // count may come out high, never low. A fraction of a percent of the bits is set.
+    if (m_triples.empty()) m_triples.assign((std::size_t{1} << kTripleBits) / 64, 0);
+    auto hash = [data](std::size_t i) {
+        const std::uint32_t triple = data[i] | (data[i + 1] << 8) | (data[i + 2] << 16);
+        return (triple * 2654435761u) >> (32 - kTripleBits);
+    };
     std::size_t repeats = 0;
-    for (std::size_t i = 0; i + 3 <= n && repeats <= limit; ++i) {
-        // Stored plus one: zero marks a free slot.
-        const std::uint32_t key = (data[i] | (data[i + 1] << 8) | (data[i + 2] << 16)) + 1u;
-        std::size_t slot = (key * 2654435761u) >> (32 - kTripleBits);
-        while (m_triples[slot] != 0 && m_triples[slot] != key) slot = (slot + 1) & (kSlots - 1);
-        if (m_triples[slot] == key)
-            ++repeats;
-        else
-            m_triples[slot] = key;
+    std::size_t i = 0;
+    for (; i + 3 <= n && repeats <= limit; ++i) {
+        const std::uint32_t h = hash(i);
+        std::uint64_t& word = m_triples[h >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (h & 63);
+        repeats += (word & bit) != 0;
+        word |= bit;
     }
+    // Cleared for the next sample by the words just touched.
+    for (std::size_t j = 0; j < i; ++j) m_triples[hash(j) >> 6] = 0;
     return repeats;
 }
 

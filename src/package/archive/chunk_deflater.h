@@ -39,7 +39,8 @@ public:
 
 private:
     bool LooksCompressible(const unsigned char* data, std::size_t n);
-    // Counts the positions whose three bytes occurred before in data[0..n); stops above limit.
+    // Counts the positions whose three bytes occurred before in data[0..n), or more; stops
+    // above limit.
     std::size_t RepeatedTriples(const unsigned char* data, std::size_t n, std::size_t limit);
 
     bool Deflate(const unsigned char* data, std::size_t n, bool last, std::vector<unsigned char>& out);
@@ -51,7 +52,7 @@ private:
     bool m_probeReady = false;
     std::vector<unsigned char> m_dictionary;
     std::vector<unsigned char> m_probeOut;
-    std::vector<std::uint32_t> m_triples;  // an open-addressing set of 3-byte sequences
+    std::vector<std::uint64_t> m_triples;  // bits: the 3-byte sequences of a sample seen so far
 };
 
 // At least how many bits deflate needs for data[0..n) (at most 8 KiB; 0 for more) as a

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <future>
 #include <set>
+#include <stdexcept>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <thread>
 #include <tinyxml.h>
@@ -137,11 +139,22 @@ unsigned long CPackJob::EntryTime(std::time_t when) const {
 }
 
 std::array<unsigned char, 10> CPackJob::HeaderBytes(const std::string& model, const std::string& name,
-                                                    std::uint32_t crc, std::uint64_t size) const {
+                                                    std::uint32_t crc, std::uint64_t size) {
     std::array<unsigned char, 10> head{};
     if (!m_snapshot.epoch) {
-        const auto random = CZipCrypto::MakeHeader(crc);
-        std::copy_n(random.begin(), head.size(), head.begin());
+        if (m_randomUsed + head.size() > m_random.size()) {
+            for (std::size_t got = 0; got < m_random.size();) {
+                const ssize_t n = ::getrandom(m_random.data() + got, m_random.size() - got, 0);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    throw std::runtime_error("no random source for the zip encryption header");
+                }
+                got += static_cast<std::size_t>(n);
+            }
+            m_randomUsed = 0;
+        }
+        std::copy_n(m_random.begin() + static_cast<std::ptrdiff_t>(m_randomUsed), head.size(), head.begin());
+        m_randomUsed += head.size();
         return head;
     }
     // Reproducible: the same model, entry and content always give the same bytes.
