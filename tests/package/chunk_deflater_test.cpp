@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,6 +221,61 @@ TEST(DeflateBound, SettlesRandomSamples) {
     const Bytes large = Random(8193, 1);
     EXPECT_EQ(DeflateLowerBoundBits(large.data(), large.size()), 0.0);
 }
+
+// A manifest-like text: lines that differ in a few digits.
+Bytes Lines(std::size_t n, unsigned seed) {
+    std::string text;
+    for (unsigned i = seed; text.size() < n; ++i)
+        text += "<File Name=\"TavroPicture" + std::to_string(i) + ".jpg\" Size=\"" + std::to_string(i * 7919 % 100000) +
+                "\" />\n";
+    return Bytes(text.begin(), text.begin() + static_cast<long>(n));
+}
+
+struct SplitCase {
+    const char* name;
+    std::size_t size;
+    Bytes (*make)(std::size_t, unsigned);
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class ChunkDeflaterPieces : public ::testing::TestWithParam<SplitCase> {};
+
+// Pieces give the bytes their concatenation gives, wherever they are cut: through a
+// sample, into empty pieces, one byte from either end; as the last chunk of a stream
+// and as one in its middle.
+TEST_P(ChunkDeflaterPieces, CutsChangeNoByte) {
+    const SplitCase& c = GetParam();
+    const Bytes input = c.make(c.size, 9);
+    const std::string_view all(reinterpret_cast<const char*>(input.data()), input.size());
+    for (const bool last : {true, false}) {
+        CChunkDeflater whole;
+        Bytes expected;
+        ASSERT_TRUE(whole.Compress(input.data(), input.size(), last, expected));
+        const std::size_t n = input.size();
+        const std::vector<std::vector<std::size_t>> cuts = {
+            {}, {1}, {n / 2}, {n - 1}, {0, n / 3, n / 3, n / 2 + 7, n / 2 + 4100}, {n, n}};
+        for (const auto& at : cuts) {
+            std::vector<std::string_view> pieces;
+            std::size_t from = 0;
+            for (std::size_t cut : at) {
+                cut = std::clamp(cut, from, n);
+                pieces.push_back(all.substr(from, cut - from));
+                from = cut;
+            }
+            pieces.push_back(all.substr(from));
+            CChunkDeflater cutUp;
+            Bytes packed;
+            ASSERT_TRUE(cutUp.Compress(pieces, last, packed));
+            EXPECT_TRUE(packed == expected) << pieces.size() << " pieces, last " << last;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ChunkDeflaterPieces,
+                         ::testing::Values(SplitCase{"Lines", 3 << 20, Lines}, SplitCase{"ShortLines", 9000, Lines},
+                                           SplitCase{"Random", 30000, Random}, SplitCase{"Mixed", 200000, Mixed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EntryNeedsZip64, OnlyWhereTheDataCanReachFourGiB) {
     EXPECT_FALSE(EntryNeedsZip64(0, true));

@@ -367,7 +367,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
             const std::uint32_t crc = Crc32(bytes);
             policyRecords[i] += recordLine(name, MD5Buffer(bytes.data(), bytes.size()), bytes.size());
             written[i].push_back({name, crc, bytes.size()});
-            if (set.AddBytesTo(i, name, bytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
+            if (set.AddBytesTo(i, name, {bytes}, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
         }
     }
 
@@ -407,13 +407,14 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     }
 
     if (!manifestsWhole) return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
+    // Each package's manifest in its pieces, never put together in memory.
     std::vector<ZipCheckEntry> manifests;
     for (std::size_t i = 0; i < models.size(); ++i) {
-        std::string bytes;
-        bytes.reserve(manifestHead.size() + policyRecords[i].size() + mediaRecords.size());
-        bytes.append(manifestHead).append(policyRecords[i]).append(mediaRecords);
-        manifests.push_back({kManifestName, Crc32(bytes), bytes.size()});
-        if (set.AddBytesTo(i, kManifestName, bytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
+        std::uint32_t crc = 0;
+        if (set.AddBytesTo(i, kManifestName, {manifestHead, policyRecords[i], mediaRecords}, EntryTime(now), &crc) !=
+            CPackageSet::Result::Ok)
+            return writeFailed();
+        manifests.push_back({kManifestName, crc, manifestHead.size() + policyRecords[i].size() + mediaRecords.size()});
     }
     mediaRecords = std::string();
     if (!set.Close()) return writeFailed();
