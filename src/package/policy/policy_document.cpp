@@ -68,11 +68,16 @@ bool Frame(const PolicyKind& k, std::string& head, std::string& tail) {
     return true;
 }
 
-bool Written(std::FILE* raw, const std::function<bool(std::FILE*)>& write) {
+// Writes through write onto raw and closes it: 0 when the file is complete, else the
+// errno of the failure (EIO when none was told).
+int Written(std::FILE* raw, const std::function<bool(std::FILE*)>& write) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(raw, &std::fclose);
+    errno = 0;
     bool written = write(file.get());
     written = std::fflush(file.get()) == 0 && !std::ferror(file.get()) && written;
-    return std::fclose(file.release()) == 0 && written;
+    int error = written ? 0 : (errno ? errno : EIO);
+    if (std::fclose(file.release()) != 0 && error == 0) error = errno ? errno : EIO;
+    return error;
 }
 
 }  // namespace
@@ -87,15 +92,15 @@ Result<void> SavePolicyDocument(int kind, const std::vector<PolicyFile>& media, 
     if (!out) return FailureFromErrno({}, path, FormatText(kWriteFailFormat, path));
     // Without files the group prints as an empty element: the small tree is printed whole.
     if (media.empty()) {
-        if (!SaveXmlDocument(*Skeleton(k, nullptr), out))
-            return FailureFromErrno({}, path, FormatText(kWriteFailFormat, path));
+        if (auto saved = SaveXmlDocument(*Skeleton(k, nullptr), out); !saved)
+            return Failure{{}, path, FormatText(kWriteFailFormat, path), saved.error().errorNumber};
         return {};
     }
     // A long list is never held as a tree (it would take a kilobyte and more per file):
     // the frame, then one element at a time, printed where the tree would print it.
     std::string head, tail;
     const bool framed = Frame(k, head, tail);
-    const bool saved = Written(out, [&](std::FILE* file) {
+    const int error = Written(out, [&](std::FILE* file) {
         if (!framed || std::fputs(head.c_str(), file) < 0) return false;
         TiXmlElement element("file");
         // Set in the order they print; for each file only the values change.
@@ -116,10 +121,8 @@ Result<void> SavePolicyDocument(int kind, const std::vector<PolicyFile>& media, 
         }
         return std::fputs(tail.c_str(), file) >= 0;
     });
-    if (!saved) {
-        // The frame cannot be made only when memory runs out.
-        if (!framed) errno = ENOMEM;
-        return FailureFromErrno({}, path, FormatText(kWriteFailFormat, path));
-    }
+    // The frame cannot be made only when memory runs out.
+    if (error != 0 || !framed)
+        return Failure{{}, path, FormatText(kWriteFailFormat, path), framed ? error : ENOMEM};
     return {};
 }
