@@ -10,6 +10,7 @@
 
 #include "cli_texts.h"
 #include "console_progress.h"
+#include "full_path.h"
 #include "convert/convert_cache.h"
 #include "convert/convert_job.h"
 #include "convert/convert_texts.h"
@@ -73,12 +74,6 @@ int Parse(int argc, char** argv, const std::string& usage, ConvertArgs& args) {
         }
     }
     return 0;
-}
-
-std::string FullPath(const std::string& path) {
-    std::error_code error;
-    const fs::path full = fs::absolute(path, error);
-    return error ? path : full.lexically_normal().string();
 }
 
 int ClearTheCache() {

@@ -17,6 +17,7 @@
 
 #include "cli_texts.h"
 #include "console_progress.h"
+#include "full_path.h"
 #include "convert_command.h"
 #include "texts/texts.h"
 #include "job/job_runner.h"
@@ -110,14 +111,6 @@ int Parse(int argc, char** argv, const std::string& usage, PackArgs& args) {
         }
     }
     return 0;
-}
-
-// Rows hold full paths, whatever the current directory.
-std::string FullPath(const std::string& path) {
-    std::error_code error;
-    fs::path full = fs::absolute(path, error);
-    if (error) return path;
-    return full.lexically_normal().string();
 }
 
 }  // namespace

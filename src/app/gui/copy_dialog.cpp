@@ -17,14 +17,12 @@
 #include "copy/copy_job.h"
 #include "job/outcome_texts.h"
 #include "message_box.h"
+#include "path_text.h"
 #include "status_line.h"
 #include "ui_translations.h"
 #include "window_texts.h"
 
 namespace {
-
-QString FromBytes(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
-std::string ToBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 QString DriveText(const RemovableDrive& drive) {
     const QString name = drive.label.empty() ? FromBytes(drive.mountPoint) : FromBytes(drive.label);

@@ -13,14 +13,9 @@
 #include <QSpacerItem>
 
 #include "job/outcome_texts.h"
+#include "path_text.h"
 #include "texts/texts.h"
 #include "ui_translations.h"
-
-namespace {
-
-QString FromBytes(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
-}  // namespace
 
 void FitTitle(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -95,7 +90,7 @@ namespace {
 // The report's closing line in the operator's language (the fault lines keep their
 // field names).
 QString SummaryText(const VerifyReport& report) {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(report.path));
+    const QString path = FromBytes(report.path);
     switch (report.status) {
         case VerifyStatus::Unreadable:
             return Tr(kCheckUnreadableFormat).arg(path, QString::fromStdString(report.reason));

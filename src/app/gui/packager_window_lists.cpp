@@ -29,8 +29,8 @@ QSettings Settings() {
                      QString::fromUtf8(CPackagerWindow::kSettingsApplication));
 }
 
-// The operator's text, then the system's reason.
-QString FailureText(const Failure& failure) {
+// The operator's text, then the system's reason on a line of its own.
+QString FailureLines(const Failure& failure) {
     QString text = QString::fromStdString(failure.message);
     if (failure.errorNumber != 0) text += '\n' + QString::fromLocal8Bit(std::strerror(failure.errorNumber));
     return text;
@@ -159,7 +159,7 @@ bool CPackagerWindow::OpenList(const QString& path) {
     // Read whole before anything changes: a bad file leaves the lists as they are.
     auto read = ReadListFile(ToBytes(full));
     if (!read) {
-        PresentMessage(FailureText(read.error()));
+        PresentMessage(FailureLines(read.error()));
         return false;
     }
     const ListFile& list = read.value();
@@ -205,7 +205,7 @@ bool CPackagerWindow::WriteList(const QString& path) {
     list.videos = RowsOf(m_lists.Videos());
     list.pictures = RowsOf(m_lists.Pictures());
     if (const auto written = WriteListFile(list, ToBytes(path)); !written) {
-        PresentMessage(FailureText(written.error()));
+        PresentMessage(FailureLines(written.error()));
         return false;
     }
     m_undo->setClean();
@@ -254,7 +254,7 @@ bool CPackagerWindow::RoomForPack() {
     if (sources.empty() || m_workDir.empty()) return true;
     const auto room = CheckRoom(ToBytes(FolderOf(m_workDir)), SourceBytes(sources));
     if (room) return true;
-    PresentMessage(FailureText(room.error()));
+    PresentMessage(FailureLines(room.error()));
     return false;
 }
 
