@@ -2,6 +2,7 @@
 #include "verify/package_check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <system_error>
 #include <memory>
@@ -384,8 +385,12 @@ void CPackageScan::End(Pending& pending) {
 }
 
 // Three entries of one size, piece by piece: this thread reads and decrypts a piece of
-// each while another decodes (inflate, CRC, MD5) the pieces before. Stops early when
-// one package ends; the rest then goes one by one.
+// each while another decodes (inflate, CRC, MD5) the pieces before. The packages carry
+// the same media, so the decrypted bytes are mostly the same in all three: while a
+// package's bytes match the first package's byte for byte it follows it (nothing of
+// its own is decoded), and at the first piece that differs, or at the end, it takes
+// over the first decoder's state, which is what its own bytes up to there would have
+// given. Stops early when one package ends; the rest then goes one by one.
 void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& round) {
     CEntryDecoder* decoders[3];
     std::unique_ptr<unsigned char[]> spare[3];
@@ -396,11 +401,21 @@ void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& 
         buffers[0][i] = round[i].first->m_buffer.get();
         buffers[1][i] = spare[i].get();
     }
+    // follows[i]: decoder i has been fed nothing since its bytes matched decoder 0's.
+    bool follows[3] = {false, false, false};
     std::future<void> decoding;
     auto wait = [&decoding] {
         if (decoding.valid()) decoding.get();
     };
-    for (int flip = 0; round[0].second.left > 0; flip ^= 1) {
+    // Only while decoder 0 has consumed exactly what the follower's bytes hold.
+    auto catchUp = [&] {
+        for (std::size_t i = 1; i < 3; ++i)
+            if (follows[i]) {
+                decoders[i]->Adopt(*decoders[0]);
+                follows[i] = false;
+            }
+    };
+    for (int flip = 0, first = 1; round[0].second.left > 0; flip ^= 1, first = 0) {
         const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(round[0].second.left, kChunk));
         unsigned char** data = buffers[flip];
         std::size_t got[3];
@@ -408,6 +423,7 @@ void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& 
         if (got[0] < piece || got[1] < piece || got[2] < piece) {
             // A package ends early: what each got goes in one by one.
             wait();
+            catchUp();
             for (std::size_t i = 0; i < 3; ++i) {
                 decoders[i]->Feed(data[i], got[i]);
                 round[i].second.left -= got[i];
@@ -415,15 +431,41 @@ void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& 
             return;
         }
         for (auto& r : round) r.second.left -= piece;
+        std::size_t skip = 0;
         if (!decoders[0]->PastHeader() || !decoders[1]->PastHeader() || !decoders[2]->PastHeader()) {
             wait();
-            CEntryDecoder::FeedEach(decoders, data, 3, piece);
-            continue;
+            catchUp();
+            if (!first || piece <= CZipCrypto::kHeaderSize) {
+                CEntryDecoder::FeedEach(decoders, data, 3, piece);
+                continue;
+            }
+            // Each checks its own header; the rest of the piece goes on as below.
+            skip = CZipCrypto::kHeaderSize;
+            CEntryDecoder::FeedEach(decoders, data, 3, skip);
         }
-        CEntryDecoder::DecryptEach(decoders, data, 3, piece);
+        unsigned char* rest[3] = {data[0] + skip, data[1] + skip, data[2] + skip};
+        const std::size_t length = piece - skip;
+        CEntryDecoder::DecryptEach(decoders, rest, 3, length);
+        bool adopt[3] = {false, false, false}, consume[3] = {true, true, true};
+        const bool leaderSound = decoders[0]->GetFault() == CEntryDecoder::Fault::None;
+        for (std::size_t i = 1; i < 3; ++i) {
+            const bool same = std::memcmp(rest[i], rest[0], length) == 0;
+            if (skip > 0) {
+                // The first bytes after the headers: a sound decoder may start following.
+                follows[i] = same && leaderSound && decoders[i]->GetFault() == CEntryDecoder::Fault::None &&
+                             decoders[i]->DecodesLike(*decoders[0]);
+            } else if (follows[i] && !same) {
+                adopt[i] = true;
+                follows[i] = false;
+            }
+            consume[i] = !follows[i];
+        }
         wait();
-        auto decode = [decoders, data, piece] {
-            for (std::size_t i = 0; i < 3; ++i) decoders[i]->Consume(data[i], piece);
+        auto decode = [decoders, rest, length, adopt, consume] {
+            for (std::size_t i = 1; i < 3; ++i)
+                if (adopt[i]) decoders[i]->Adopt(*decoders[0]);
+            for (std::size_t i = 0; i < 3; ++i)
+                if (consume[i]) decoders[i]->Consume(rest[i], length);
         };
         try {
             decoding = std::async(std::launch::async, decode);
@@ -432,6 +474,7 @@ void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& 
         }
     }
     wait();
+    catchUp();
 }
 
 void ReadEntriesInStep(const std::vector<CPackageScan*>& scans) {
