@@ -28,28 +28,34 @@ std::string Hex2(unsigned value) {
 }
 
 
-// Reads one package front to back: its size, CRC and MD5, and the bytes its
-// directory lies in. False when the data is not whole.
-bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::string& where, unsigned char* buffer,
-               PackageFacts& facts, std::string& tail, CFaultLog& log) {
-    const std::uint64_t declared = entry.size;
-    const std::uint64_t tailStart = declared > kTail ? declared - kTail : 0;
-    tail.reserve(static_cast<std::size_t>(declared - tailStart));
+struct PackageDigests {
     CMD5 md5;
     std::uint32_t crc = 0;
+};
+
+// Reads one package front to back: its size, and where asked the bytes its directory
+// lies in or its CRC and MD5. False when the data is not whole (or stop was set).
+bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::string& where, unsigned char* buffer,
+               std::string* tail, PackageDigests* digests, const std::atomic<bool>* stop, CFaultLog& log) {
+    const std::uint64_t declared = entry.size;
+    const std::uint64_t tailStart = declared > kTail ? declared - kTail : 0;
+    if (tail) tail->reserve(static_cast<std::size_t>(declared - tailStart));
     std::uint64_t total = 0;
     for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed)) return false;
         const std::size_t got = reader.Read(buffer, kChunk);
         if (got == 0) break;
         if (got > declared - total) {
             log.Fault(where, "size", std::to_string(declared) + " bytes", "more");
             return false;
         }
-        crc = static_cast<std::uint32_t>(crc32(crc, buffer, static_cast<uInt>(got)));
-        md5.Update(buffer, static_cast<std::uint32_t>(got));
-        if (total + got > tailStart) {
+        if (digests) {
+            digests->crc = static_cast<std::uint32_t>(crc32(digests->crc, buffer, static_cast<uInt>(got)));
+            digests->md5.Update(buffer, static_cast<std::uint32_t>(got));
+        }
+        if (tail && total + got > tailStart) {
             const std::size_t from = total >= tailStart ? 0 : static_cast<std::size_t>(tailStart - total);
-            tail.append(reinterpret_cast<const char*>(buffer) + from, got - from);
+            tail->append(reinterpret_cast<const char*>(buffer) + from, got - from);
         }
         total += got;
     }
@@ -61,10 +67,6 @@ bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::st
         log.Fault(where, "size", std::to_string(declared) + " bytes", std::to_string(total) + " bytes");
         return false;
     }
-    if (crc != entry.crc) log.Fault(where, "CRC", CrcText(entry.crc), CrcText(crc));
-    facts.read = true;
-    facts.size = total;
-    facts.md5 = MD5ToUpper(md5.Final());
     return true;
 }
 
@@ -246,9 +248,12 @@ struct CPackageScan::Pending {
 
 CPackageScan::CPackageScan(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
                            const DeviceModel& model, CFaultLog& log)
-    : m_entry(entry),
+    : m_file(file),
+      m_entry(entry),
+      m_dataOffset(dataOffset),
       m_model(model),
       m_log(log),
+      m_digestLog(log.Model()),
       m_package(entry.name),
       m_reader(std::make_unique<CEntryReader>(file, dataOffset, entry.compressedSize, entry.method)),
       m_buffer(new unsigned char[kChunk]) {}
@@ -257,7 +262,11 @@ CPackageScan::~CPackageScan() = default;
 
 bool CPackageScan::Open() {
     std::string tail;
-    if (!ReadWhole(*m_reader, m_entry, m_package, m_buffer.get(), m_result.facts, tail, m_log)) return m_done = true, false;
+    if (!ReadWhole(*m_reader, m_entry, m_package, m_buffer.get(), &tail, nullptr, nullptr, m_log))
+        return m_done = true, false;
+    m_whole = true;
+    m_result.facts.size = m_entry.size;
+    m_digestsAt = m_log.Position();
     std::uint64_t needed = 0;
     std::string error;
     const std::uint64_t tailStart = m_result.facts.size - tail.size();
@@ -274,6 +283,17 @@ bool CPackageScan::Open() {
     m_entries.reserve(m_directory.entries.size());
     m_reader->Restart();
     return true;
+}
+
+void CPackageScan::Digest(const std::atomic<bool>* stop) {
+    if (!m_whole) return;
+    CEntryReader reader(m_file, m_dataOffset, m_entry.compressedSize, m_entry.method);
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
+    PackageDigests digests;
+    if (!ReadWhole(reader, m_entry, m_package, buffer.get(), nullptr, &digests, stop, m_digestLog)) return;
+    if (digests.crc != m_entry.crc) m_digestLog.Fault(m_package, "CRC", CrcText(m_entry.crc), CrcText(digests.crc));
+    m_result.facts.read = true;
+    m_result.facts.md5 = MD5ToUpper(digests.md5.Final());
 }
 
 void CPackageScan::Stop() {
@@ -505,6 +525,7 @@ void ReadEntriesInStep(const std::vector<CPackageScan*>& scans) {
 }
 
 PackageCheck CPackageScan::Finish() {
+    m_log.MoveInAt(m_digestsAt, m_digestLog);
     while (m_entries.size() < m_directory.entries.size())
         m_entries.push_back(NamedFacts(m_directory.entries[m_entries.size()].name));
     if (!m_result.opened) return std::move(m_result);
@@ -531,6 +552,8 @@ PackageCheck CPackageScan::Finish() {
 PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
                           const DeviceModel& model, CFaultLog& log) {
     CPackageScan scan(file, entry, dataOffset, model, log);
-    if (scan.Open()) ReadEntriesInStep({&scan});
+    const bool opened = scan.Open();
+    scan.Digest(nullptr);
+    if (opened) ReadEntriesInStep({&scan});
     return scan.Finish();
 }
