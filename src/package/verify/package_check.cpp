@@ -33,29 +33,24 @@ struct PackageDigests {
     std::uint32_t crc = 0;
 };
 
-// Reads one package front to back: its size, and where asked the bytes its directory
-// lies in or its CRC and MD5. False when the data is not whole (or stop was set).
+// Reads one package front to back: its size and the bytes its directory lies in.
+// False when the data is not whole.
 bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::string& where, unsigned char* buffer,
-               std::string* tail, PackageDigests* digests, const std::atomic<bool>* stop, CFaultLog& log) {
+               std::string& tail, CFaultLog& log) {
     const std::uint64_t declared = entry.size;
     const std::uint64_t tailStart = declared > kTail ? declared - kTail : 0;
-    if (tail) tail->reserve(static_cast<std::size_t>(declared - tailStart));
+    tail.reserve(static_cast<std::size_t>(declared - tailStart));
     std::uint64_t total = 0;
     for (;;) {
-        if (stop && stop->load(std::memory_order_relaxed)) return false;
         const std::size_t got = reader.Read(buffer, kChunk);
         if (got == 0) break;
         if (got > declared - total) {
             log.Fault(where, "size", std::to_string(declared) + " bytes", "more");
             return false;
         }
-        if (digests) {
-            digests->crc = static_cast<std::uint32_t>(crc32(digests->crc, buffer, static_cast<uInt>(got)));
-            digests->md5.Update(buffer, static_cast<std::uint32_t>(got));
-        }
-        if (tail && total + got > tailStart) {
+        if (total + got > tailStart) {
             const std::size_t from = total >= tailStart ? 0 : static_cast<std::size_t>(tailStart - total);
-            tail->append(reinterpret_cast<const char*>(buffer) + from, got - from);
+            tail.append(reinterpret_cast<const char*>(buffer) + from, got - from);
         }
         total += got;
     }
@@ -262,7 +257,7 @@ CPackageScan::~CPackageScan() = default;
 
 bool CPackageScan::Open() {
     std::string tail;
-    if (!ReadWhole(*m_reader, m_entry, m_package, m_buffer.get(), &tail, nullptr, nullptr, m_log))
+    if (!ReadWhole(*m_reader, m_entry, m_package, m_buffer.get(), tail, m_log))
         return m_done = true, false;
     m_whole = true;
     m_result.facts.size = m_entry.size;
@@ -285,15 +280,67 @@ bool CPackageScan::Open() {
     return true;
 }
 
-void CPackageScan::Digest(const std::atomic<bool>* stop) {
-    if (!m_whole) return;
-    CEntryReader reader(m_file, m_dataOffset, m_entry.compressedSize, m_entry.method);
-    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
-    PackageDigests digests;
-    if (!ReadWhole(reader, m_entry, m_package, buffer.get(), nullptr, &digests, stop, m_digestLog)) return;
-    if (digests.crc != m_entry.crc) m_digestLog.Fault(m_package, "CRC", CrcText(m_entry.crc), CrcText(digests.crc));
-    m_result.facts.read = true;
-    m_result.facts.md5 = MD5ToUpper(digests.md5.Final());
+// The packages whole, in step: a piece of each per round, their MD5s side by side.
+void CPackageScan::DigestEach(const std::vector<CPackageScan*>& scans, const std::atomic<bool>* stop) {
+    struct Run {
+        CPackageScan* scan;
+        std::unique_ptr<CEntryReader> reader;
+        std::unique_ptr<unsigned char[]> buffer;
+        PackageDigests digests;
+        std::uint64_t total = 0;
+        std::size_t got = 0;
+    };
+    std::vector<Run> runs;
+    for (CPackageScan* scan : scans)
+        if (scan && scan->m_whole)
+            runs.push_back({scan,
+                            std::make_unique<CEntryReader>(scan->m_file, scan->m_dataOffset, scan->m_entry.compressedSize,
+                                                           scan->m_entry.method),
+                            std::unique_ptr<unsigned char[]>(new unsigned char[kChunk]), {}, 0, 0});
+    while (!runs.empty()) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
+        std::vector<Run*> fed;
+        for (auto it = runs.begin(); it != runs.end();) {
+            Run& run = *it;
+            const std::uint64_t declared = run.scan->m_entry.size;
+            CFaultLog& log = run.scan->m_digestLog;
+            const std::string& where = run.scan->m_package;
+            run.got = Fill(*run.reader, run.buffer.get(), kChunk);
+            bool ended = run.got == 0;
+            if (run.got > declared - run.total) {
+                log.Fault(where, "size", std::to_string(declared) + " bytes", "more");
+                it = runs.erase(it);
+                continue;
+            }
+            if (ended) {
+                if (run.reader->Failed())
+                    log.Fault(where, "data", "a whole deflate stream", run.reader->FaultText());
+                else if (run.total != declared)
+                    log.Fault(where, "size", std::to_string(declared) + " bytes", std::to_string(run.total) + " bytes");
+                else {
+                    const std::uint32_t crc = run.digests.crc;
+                    if (crc != run.scan->m_entry.crc) log.Fault(where, "CRC", CrcText(run.scan->m_entry.crc), CrcText(crc));
+                    run.scan->m_result.facts.read = true;
+                    run.scan->m_result.facts.md5 = MD5ToUpper(run.digests.md5.Final());
+                }
+                it = runs.erase(it);
+                continue;
+            }
+            fed.push_back(&run);
+            ++it;
+        }
+        const bool together = fed.size() == 3 && fed[0]->got == fed[1]->got && fed[0]->got == fed[2]->got;
+        if (together) {
+            CMD5* md5s[3] = {&fed[0]->digests.md5, &fed[1]->digests.md5, &fed[2]->digests.md5};
+            const unsigned char* data[3] = {fed[0]->buffer.get(), fed[1]->buffer.get(), fed[2]->buffer.get()};
+            CMD5::UpdateEach(md5s, data, 3, static_cast<std::uint32_t>(fed[0]->got));
+        }
+        for (Run* run : fed) {
+            if (!together) run->digests.md5.Update(run->buffer.get(), static_cast<std::uint32_t>(run->got));
+            run->digests.crc = static_cast<std::uint32_t>(crc32(run->digests.crc, run->buffer.get(), static_cast<uInt>(run->got)));
+            run->total += run->got;
+        }
+    }
 }
 
 void CPackageScan::Stop() {
@@ -553,7 +600,7 @@ PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::
                           const DeviceModel& model, CFaultLog& log) {
     CPackageScan scan(file, entry, dataOffset, model, log);
     const bool opened = scan.Open();
-    scan.Digest(nullptr);
+    CPackageScan::DigestEach({&scan}, nullptr);
     if (opened) ReadEntriesInStep({&scan});
     return scan.Finish();
 }

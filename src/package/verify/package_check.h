@@ -36,7 +36,7 @@ PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::
                           const DeviceModel& model, CFaultLog& log);
 
 // The same check in steps, so that several packages can be read in step: Open reads
-// it whole for its size and directory; Digest reads it whole again for its CRC and MD5
+// it whole for its size and directory; DigestEach reads them whole again for their CRCs and MD5s
 // (on a thread of its own if need be: it touches nothing the other steps do);
 // ReadEntriesInStep decodes the entries of all the packages given, an entry of each
 // at a time (media entries of equal size are decrypted together, interleaved); Finish
@@ -51,8 +51,9 @@ public:
 
     // False when its entries cannot be listed (the fault is logged).
     bool Open();
-    // After Open, whatever it returned; stops early (with nothing found) once stop is set.
-    void Digest(const std::atomic<bool>* stop);
+    // Reads the packages whole again, in step, for their CRCs and MD5s: after Open,
+    // whatever it returned; stops early (with nothing found) once stop is set.
+    static void DigestEach(const std::vector<CPackageScan*>& scans, const std::atomic<bool>* stop);
     PackageCheck Finish();
 
 private:

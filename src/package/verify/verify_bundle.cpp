@@ -316,8 +316,9 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
         std::exception_ptr digestFailure;
         auto digestAll = [&] {
             try {
-                for (auto& scan : scans)
-                    if (scan) scan->Digest(&stopDigests);
+                std::vector<CPackageScan*> all;
+                for (auto& scan : scans) all.push_back(scan.get());
+                CPackageScan::DigestEach(all, &stopDigests);
             } catch (...) {
                 digestFailure = std::current_exception();
             }
