@@ -967,5 +967,137 @@ Converted from: </translation>
         <source>%s：%s 不在可移动磁盘上</source>
         <translation>%s: %s is not on a removable drive</translation>
     </message>
+    <message>
+        <source>正在转换</source>
+        <translation>Converting</translation>
+    </message>
+    <message>
+        <source>清空转换缓存</source>
+        <translation>Clearing the conversion cache</translation>
+    </message>
+    <message>
+        <source>%s 帧/秒 (%s×)</source>
+        <translation>%s fps (%s×)</translation>
+    </message>
+    <message>
+        <source>无法读取媒体文件</source>
+        <translation>Cannot read the media file</translation>
+    </message>
+    <message>
+        <source>不是普通文件，无法转换</source>
+        <translation>Not a regular file; it cannot be converted</translation>
+    </message>
+    <message>
+        <source>无法转换媒体文件: %s</source>
+        <translation>Cannot convert the media file: %s</translation>
+    </message>
+    <message>
+        <source>无法识别媒体文件的格式</source>
+        <translation>Cannot recognise the media file’s format</translation>
+    </message>
+    <message>
+        <source>无法打开媒体文件</source>
+        <translation>Cannot open the media file</translation>
+    </message>
+    <message>
+        <source>无法读取媒体文件的流信息</source>
+        <translation>Cannot read the media file’s stream information</translation>
+    </message>
+    <message>
+        <source>媒体文件中没有视频</source>
+        <translation>The media file holds no video</translation>
+    </message>
+    <message>
+        <source>没有能解码该媒体流的解码器</source>
+        <translation>No decoder can decode this stream</translation>
+    </message>
+    <message>
+        <source>无法解码媒体文件</source>
+        <translation>Cannot decode the media file</translation>
+    </message>
+    <message>
+        <source>无法读取视频的尺寸</source>
+        <translation>Cannot read the video’s size</translation>
+    </message>
+    <message>
+        <source>无法读取音频的格式</source>
+        <translation>Cannot read the audio’s format</translation>
+    </message>
+    <message>
+        <source>图片文件中没有图像</source>
+        <translation>The picture file holds no image</translation>
+    </message>
+    <message>
+        <source>无法解码图片</source>
+        <translation>Cannot decode the picture</translation>
+    </message>
+    <message>
+        <source>无法建立转换的滤镜</source>
+        <translation>Cannot set up the conversion’s filters</translation>
+    </message>
+    <message>
+        <source>无法转换图片</source>
+        <translation>Cannot convert the picture</translation>
+    </message>
+    <message>
+        <source>没有 H.264 编码器 (libx264)</source>
+        <translation>No H.264 encoder (libx264)</translation>
+    </message>
+    <message>
+        <source>无法建立 H.264 编码器</source>
+        <translation>Cannot set up the H.264 encoder</translation>
+    </message>
+    <message>
+        <source>没有 AAC 编码器</source>
+        <translation>No AAC encoder</translation>
+    </message>
+    <message>
+        <source>无法建立 AAC 编码器</source>
+        <translation>Cannot set up the AAC encoder</translation>
+    </message>
+    <message>
+        <source>没有图片编码器</source>
+        <translation>No picture encoder</translation>
+    </message>
+    <message>
+        <source>无法编码图片</source>
+        <translation>Cannot encode the picture</translation>
+    </message>
+    <message>
+        <source>编码失败</source>
+        <translation>Encoding failed</translation>
+    </message>
+    <message>
+        <source>无法在目录中创建转换后的文件</source>
+        <translation>Cannot create the converted file in the folder</translation>
+    </message>
+    <message>
+        <source>无法写入转换后的文件</source>
+        <translation>Cannot write the converted file</translation>
+    </message>
+    <message>
+        <source>目标文件已存在，未覆盖</source>
+        <translation>The target file already exists and was not overwritten</translation>
+    </message>
+    <message>
+        <source>转换后的文件未通过检查: %s</source>
+        <translation>The converted file failed the check: %s</translation>
+    </message>
+    <message>
+        <source>找不到转换缓存目录 (未设置 HOME 或 XDG_CACHE_HOME)</source>
+        <translation>No folder for the conversion cache (neither HOME nor XDG_CACHE_HOME is set)</translation>
+    </message>
+    <message>
+        <source>无法创建转换缓存目录</source>
+        <translation>Cannot create the conversion cache folder</translation>
+    </message>
+    <message>
+        <source>无法打开转换缓存目录</source>
+        <translation>Cannot open the conversion cache folder</translation>
+    </message>
+    <message>
+        <source>无法删除转换缓存中的文件</source>
+        <translation>Cannot remove a file from the conversion cache</translation>
+    </message>
 </context>
 </TS>

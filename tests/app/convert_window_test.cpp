@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,9 +178,11 @@ void ConvertWindowTest::cancelLeavesRowsAndCacheAsTheyWere() {
     QTRY_VERIFY_WITH_TIMEOUT(f.Settled(), 20000);
     f.Button("convert")->click();
     QVERIFY(f.window.JobRunning());
-    // The status line tells the step, the file and how far it is.
+    // The status line tells the step, which file of how many, the speed once a second
+    // has gone by, the file and how far it is.
     auto* status = f.window.findChild<CElidedLabel*>("status");
-    QTRY_VERIFY_WITH_TIMEOUT(status->Body().contains(Text("正在转换 (1/1)：long.mp4")), 20000);
+    const QRegularExpression told(Text("^正在转换 \\(1/1\\)( [0-9.]+ 帧/秒 \\([0-9.]+×\\))?：long\\.mp4  ·  "));
+    QTRY_VERIFY_WITH_TIMEOUT(told.match(status->Body()).hasMatch(), 20000);
     QVERIFY2(status->Body().contains('%'), qPrintable(status->Body()));
     // 取消, once the button has been 取消 long enough to take a press.
     QTest::qWait(CPackagerWindow::kCancelGuardMs + 100);

@@ -52,6 +52,7 @@ void StatusLineTest::timeLeft() {
 
 void StatusLineTest::line_data() {
     QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("file");
     QTest::addColumn<quint64>("done");
     QTest::addColumn<quint64>("total");
@@ -60,20 +61,26 @@ void StatusLineTest::line_data() {
     QTest::addColumn<QString>("text");
     const QString packages = QString::fromUtf8("生成升级包");
     QTest::newRow("file name only, time left from the rate")
-        << packages << QString::fromUtf8("/home/op/素材/开场动画.mp4") << quint64(100) << quint64(400) << 45 << 10.0
+        << packages << QString() << QString::fromUtf8("/home/op/素材/开场动画.mp4") << quint64(100) << quint64(400) << 45 << 10.0
         << QString::fromUtf8("生成升级包：开场动画.mp4  ·  45%  ·  剩余约 30 秒");
-    QTest::newRow("no file") << QString::fromUtf8("读取媒体文件") << QString() << quint64(50) << quint64(100) << 10
+    QTest::newRow("no file") << QString::fromUtf8("读取媒体文件") << QString() << QString() << quint64(50) << quint64(100) << 10
                              << 5.0 << QString::fromUtf8("读取媒体文件  ·  10%  ·  剩余约 5 秒");
-    QTest::newRow("too early to tell") << packages << QString("TavroVideo0.mp4") << quint64(10) << quint64(100) << 21
+    QTest::newRow("too early to tell") << packages << QString() << QString("TavroVideo0.mp4") << quint64(10) << quint64(100) << 21
                                        << 0.4 << QString::fromUtf8("生成升级包：TavroVideo0.mp4  ·  21%");
-    QTest::newRow("nothing read yet") << packages << QString() << quint64(0) << quint64(100) << 1 << 3.0
+    QTest::newRow("nothing read yet") << packages << QString() << QString() << quint64(0) << quint64(100) << 1 << 3.0
                                       << QString::fromUtf8("生成升级包  ·  1%");
-    QTest::newRow("all done") << QString::fromUtf8("生成媒体包") << QString() << quint64(100) << quint64(100) << 100
+    QTest::newRow("all done") << QString::fromUtf8("生成媒体包") << QString() << QString() << quint64(100) << quint64(100) << 100
                               << 3.0 << QString::fromUtf8("生成媒体包  ·  100%");
+    // The detail (which file of how many, the speed) follows the step, before the file.
+    QTest::newRow("a conversion's count and speed")
+        << QString::fromUtf8("正在转换") << QString::fromUtf8(" (2/3) 25.0 帧/秒 (0.83×)")
+        << QString::fromUtf8("/home/op/横屏.mp4") << quint64(300) << quint64(400) << 75 << 9.0
+        << QString::fromUtf8("正在转换 (2/3) 25.0 帧/秒 (0.83×)：横屏.mp4  ·  75%  ·  剩余约 3 秒");
 }
 
 void StatusLineTest::line() {
     QFETCH(QString, step);
+    QFETCH(QString, detail);
     QFETCH(QString, file);
     QFETCH(quint64, done);
     QFETCH(quint64, total);
@@ -82,6 +89,7 @@ void StatusLineTest::line() {
     QFETCH(QString, text);
     JobProgress progress;
     progress.step = step.toStdString();
+    progress.detail = detail.toStdString();
     progress.file = file.toStdString();
     progress.done = done;
     progress.total = total;

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "packager_app.h"
@@ -77,15 +78,33 @@ private slots:
         }
     }
 
-    // The command line's texts follow the same choice (the core's texts through it).
+    // The command line's texts follow the same choice, the core's texts through it: a
+    // failure of each layer that talks to the operator. "<dir>" stands for a fresh
+    // folder holding notes.mp4, a text file.
+    void theCommandLineSpeaksTheLocalesLanguage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("pack into a folder that cannot be made")
+            << QStringList{"pack", "--workdir", "/nonexistent/\x01/dir", "/nonexistent/a.mp4"};
+        QTest::newRow("convert a file that is not media")
+            << QStringList{"convert", "--quiet", "--out", "<dir>", "<dir>/notes.mp4"};
+        QTest::newRow("copy a folder as the bundle") << QStringList{"copy", "--quiet", "--to", "<dir>", "<dir>"};
+    }
+
     void theCommandLineSpeaksTheLocalesLanguage() {
+        QFETCH(QStringList, arguments);
         const bool english = qEnvironmentVariable("REELCRATE_EXPECT_LANGUAGE") == QStringLiteral("English");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile notes(dir.filePath(QStringLiteral("notes.mp4")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("shopping list, not a video\n");
+        notes.close();
+        arguments.replaceInStrings(QStringLiteral("<dir>"), dir.path());
         QProcess cli;
-        cli.start(QStringLiteral(REELCRATE_EXE), {QStringLiteral("pack"), QStringLiteral("--workdir"),
-                                                  QStringLiteral("/nonexistent/\x01/dir"), QStringLiteral("/nonexistent/a.mp4")});
+        cli.start(QStringLiteral(REELCRATE_EXE), arguments);
         QVERIFY(cli.waitForFinished(30000));
         const QString err = QString::fromUtf8(cli.readAllStandardError());
-        QVERIFY2(cli.exitCode() != 0, qPrintable(err));
+        QVERIFY2(cli.exitCode() == 1, qPrintable(err));
         QVERIFY2(err.contains(kHan) != english, qPrintable(err));
     }
 };

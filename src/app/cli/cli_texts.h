@@ -9,7 +9,6 @@
 inline constexpr const char* kVideoKindText = RC_TRANSLATE_NOOP("Reelcrate", "视频");
 inline constexpr const char* kPictureKindText = RC_TRANSLATE_NOOP("Reelcrate", "图片");
 inline constexpr const char* kRotationFormat = RC_TRANSLATE_NOOP("Reelcrate", " 旋转 %s°");  // the degrees
-inline constexpr const char* kReasonSeparator = RC_TRANSLATE_NOOP("Reelcrate", "，");
 inline constexpr const char* kProbeWarningLead = RC_TRANSLATE_NOOP("Reelcrate", " 警告: ");  // after a probe line's details
 inline constexpr const char* kFlaggedWarningLead = RC_TRANSLATE_NOOP("Reelcrate", "警告: ");  // a line of its own before a build
 // --strict: how many files were flagged.

@@ -12,6 +12,7 @@
 #include "console_progress.h"
 #include "convert/convert_cache.h"
 #include "convert/convert_job.h"
+#include "convert/convert_texts.h"
 #include "convert/media_convert.h"
 #include "job/job_runner.h"
 #include "job/outcome_texts.h"

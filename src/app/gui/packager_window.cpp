@@ -613,7 +613,7 @@ CPackagerWindow::FlaggedAnswer CPackagerWindow::AskAboutFlaggedRows() {
     QStringList lines;
     for (std::size_t i = 0; i < flagged.size() && i < std::size_t(kFlaggedShown); ++i)
         lines << Tr(kFlaggedFileFormat).arg(QFileInfo(flagged[i].path).fileName(), flagged[i].name) +
-                     Tr(kFlaggedReasonLead) + flagged[i].reasons.join(Tr(kFlaggedReasonSeparator));
+                     Tr(kFlaggedReasonLead) + flagged[i].reasons.join(Tr(kReasonSeparator));
     if (flagged.size() > std::size_t(kFlaggedShown))
         lines << Tr(kFlaggedMoreFormat).arg(flagged.size());
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kCaption),

@@ -7,6 +7,7 @@
 
 #include "ui_translations.h"
 #include "convert/convert_job.h"
+#include "convert/convert_texts.h"
 #include "convert_mode_dialog.h"
 #include "texts/texts.h"
 #include "elided_label.h"

@@ -35,7 +35,8 @@ double CTimeLeft::Update(double estimate, double elapsedSeconds) {
 }
 
 QString StatusText(const JobProgress& progress, double elapsedSeconds, CTimeLeft* timeLeft) {
-    QString head = Tr(progress.step.c_str());  // a step name is a marked text
+    // A step name is a marked text; its detail comes translated.
+    QString head = Tr(progress.step.c_str()) + QString::fromStdString(progress.detail);
     if (!progress.file.empty()) {
         const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(progress.file))).fileName();
         head += (head.isEmpty() ? QString() : Tr(kStepFileSeparator)) + name;

@@ -22,7 +22,7 @@ private:
     double m_at = 0;
 };
 
-// The line under the progress bar: the step, the current file's name, the percent
+// The line under the progress bar: the step and its detail, the current file's name, the percent
 // and, once the progress tells it (after elapsedSeconds of work), its seconds left
 // (through timeLeft when given, so that it is smoothed across reports).
 QString StatusText(const JobProgress& progress, double elapsedSeconds, CTimeLeft* timeLeft = nullptr);

@@ -49,7 +49,6 @@ inline constexpr const char* kFlaggedQuestion = RC_TRANSLATE_NOOP("Reelcrate", "
 inline constexpr const char* kFlaggedReasonLead = RC_TRANSLATE_NOOP("Reelcrate", "：");
 // The operator's file, then the generated name.
 inline constexpr const char* kFlaggedFileFormat = RC_TRANSLATE_NOOP("Reelcrate", "%1（%2）");
-inline constexpr const char* kFlaggedReasonSeparator = RC_TRANSLATE_NOOP("Reelcrate", "，");
 inline constexpr const char* kFlaggedMoreFormat = RC_TRANSLATE_NOOP("Reelcrate", "…等 %1 个");
 inline constexpr const char* kFlaggedAsk = RC_TRANSLATE_NOOP("Reelcrate", "\n\n仍要打包吗？");
 inline constexpr const char* kFlaggedGoOn = RC_TRANSLATE_NOOP("Reelcrate", "仍然打包");
@@ -63,7 +62,6 @@ inline constexpr const char* kUndoConvertText = RC_TRANSLATE_NOOP("Reelcrate", "
 inline constexpr const char* kUndoConvertTip = RC_TRANSLATE_NOOP("Reelcrate", "上次转换的行换回原文件");
 inline constexpr const char* kCancelConvertTip = RC_TRANSLATE_NOOP("Reelcrate", "停止正在进行的转换");
 inline constexpr const char* kConvertingFormat = RC_TRANSLATE_NOOP("Reelcrate", "正在转换 %1 个文件……");
-inline constexpr const char* kConvertFailed = RC_TRANSLATE_NOOP("Reelcrate", "转换失败");
 inline constexpr const char* kConvertModeTitle = RC_TRANSLATE_NOOP("Reelcrate", "转换为竖屏");
 inline constexpr const char* kConvertModeIntro = RC_TRANSLATE_NOOP("Reelcrate", "把 %1 个文件转换为 1080×1920 竖屏 (原文件不变)：");
 inline constexpr const char* kConvertModeGo = RC_TRANSLATE_NOOP("Reelcrate", "转换");

@@ -4,7 +4,17 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "convert/convert_texts.h"
 #include "convert/media_convert.h"
+
+namespace {
+
+// " (2/3)": the file at index of count.
+std::string Count(int index, int count) {
+    return " (" + std::to_string(index + 1) + "/" + std::to_string(count) + ")";
+}
+
+}  // namespace
 
 Result<std::vector<ConvertedMedia>> ConvertBatch(const std::vector<ConvertRequest>& requests,
                                                  const std::atomic<bool>& cancel, const ConvertProgress& progress) {
@@ -24,9 +34,7 @@ Result<std::vector<ConvertedMedia>> ConvertBatch(const std::vector<ConvertReques
             if (!progress) return;
             JobProgress all = file;
             // "正在转换 (2/3) 25.0 帧/秒 (0.83×)": which file, then its speed.
-            const std::size_t prefix = std::string(kConvertStep).size();
-            all.step = kConvertStep + (" (" + std::to_string(i + 1) + "/" + std::to_string(count) + ")") +
-                       (file.step.size() > prefix ? file.step.substr(prefix) : std::string());
+            all.detail = Count(i, count) + file.detail;
             all.done = doneBefore + file.done;
             all.total = total;
             all.percent = std::max(1, (i * 100 + file.percent) / count);
@@ -38,7 +46,8 @@ Result<std::vector<ConvertedMedia>> ConvertBatch(const std::vector<ConvertReques
         // Pictures tell nothing on the way: each finished file moves the measure.
         if (progress) {
             JobProgress all;
-            all.step = kConvertStep + (" (" + std::to_string(i + 1) + "/" + std::to_string(count) + ")");
+            all.step = kConvertStep;
+            all.detail = Count(i, count);
             all.file = requests[i].source;
             all.done = before;
             all.total = total;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "convert/convert_texts.h"
 #include "convert/output_file.h"
 #include "md5.h"
 
@@ -47,7 +48,7 @@ std::string UserConvertCacheDir() {
 
 Result<std::string> CacheName(const std::string& source, const std::string& settings, const std::string& extension) {
     struct stat st {};
-    if (::stat(source.c_str(), &st) != 0) return FailureFromErrno("convert", source, "无法读取媒体文件");
+    if (::stat(source.c_str(), &st) != 0) return FailureFromErrno(kConvertStep, source, UiText(kSourceUnreadable));
     // NUL separates the fields: no path or settings text holds one.
     std::string identity = source;
     identity += '\0' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino);
@@ -103,7 +104,7 @@ Result<int> ClearCache(const std::string& dir) {
     std::unique_ptr<DIR, DirClose> listing(::opendir(dir.c_str()));
     if (!listing) {
         if (errno == ENOENT) return 0;
-        return FailureFromErrno("clear cache", dir, "无法打开转换缓存目录");
+        return FailureFromErrno(kStepClearCache, dir, UiText(kCacheOpenFailed));
     }
     int removed = 0;
     while (const dirent* item = ::readdir(listing.get())) {
@@ -113,7 +114,7 @@ Result<int> ClearCache(const std::string& dir) {
         if (::unlink(path.c_str()) == 0) {
             ++removed;
         } else if (errno != ENOENT) {
-            return FailureFromErrno("clear cache", path, "无法删除转换缓存中的文件");
+            return FailureFromErrno(kStepClearCache, path, UiText(kCacheRemoveFailed));
         }
     }
     return removed;

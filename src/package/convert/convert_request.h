@@ -5,7 +5,6 @@
 #include <string>
 
 #include "probe/media_findings.h"
-#include "texts/ui_text.h"
 
 // How a source is brought to the screen's 1080x1920 portrait.
 enum class ConvertMode {
@@ -40,8 +39,6 @@ struct ConvertedMedia {
     MediaFindings findings;  // the probe's findings of path
 };
 
-// The text of a conversion that stopped at a cancel request.
-inline constexpr const char* kConvertCancelledText = RC_TRANSLATE_NOOP("Reelcrate", "转换已取消");
-
-// The operator's name of a mode: "适应", "填充", "向左旋转", "向右旋转".
+// The operator's name of a mode (kModeFit, ...), untranslated: it also names the
+// settings of a cached output.
 const char* ModeText(ConvertMode mode);

@@ -12,7 +12,8 @@
 #include "convert/output_file.h"
 #include "convert/picture_convert.h"
 #include "probe/media_probe.h"
-#include "texts/ui_text.h"
+#include "convert/convert_texts.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ bool PlaysAsItIs(const MediaFindings& found) {
 
 std::string Reasons(const MediaFindings& found) {
     std::string text;
-    for (const std::string& reason : FlagReasons(found)) text += (text.empty() ? "" : "，") + reason;
+    for (const std::string& reason : FlagReasons(found)) text += (text.empty() ? std::string() : UiText(kReasonSeparator)) + reason;
     if (!found.problem.empty()) text += " (" + found.problem + ")";
     return text;
 }
@@ -48,10 +49,10 @@ bool MakeFolder(const std::string& dir) {
 
 const char* ModeText(ConvertMode mode) {
     switch (mode) {
-    case ConvertMode::Fit: return RC_TRANSLATE_NOOP("Reelcrate", "适应");
-    case ConvertMode::Fill: return RC_TRANSLATE_NOOP("Reelcrate", "填充");
-    case ConvertMode::RotateLeft: return RC_TRANSLATE_NOOP("Reelcrate", "向左旋转");
-    case ConvertMode::RotateRight: return RC_TRANSLATE_NOOP("Reelcrate", "向右旋转");
+    case ConvertMode::Fit: return kModeFit;
+    case ConvertMode::Fill: return kModeFill;
+    case ConvertMode::RotateLeft: return kModeRotateLeft;
+    case ConvertMode::RotateRight: return kModeRotateRight;
     }
     return "";
 }
@@ -74,19 +75,19 @@ Result<ConvertedMedia> ConvertMedia(const ConvertRequest& request, const std::at
                                     const ConvertProgress& progress) {
     const std::string& source = request.source;
     struct stat st {};
-    if (::stat(source.c_str(), &st) != 0) return FailureFromErrno("convert", source, "无法读取媒体文件");
-    if (!S_ISREG(st.st_mode)) return Failure{"convert", source, "不是普通文件，无法转换", 0};
+    if (::stat(source.c_str(), &st) != 0) return FailureFromErrno(kConvertStep, source, UiText(kSourceUnreadable));
+    if (!S_ISREG(st.st_mode)) return Failure{kConvertStep, source, UiText(kSourceNotRegular), 0};
 
     const MediaFindings found = ProbeMedia(source, request.kind, kPatientProbe);
     if (!found.decodes || found.Has(ProbeFlag::NotVideo) || found.Has(ProbeFlag::NotPicture))
-        return Failure{"convert", source, "无法转换媒体文件: " + Reasons(found), 0};
+        return Failure{kConvertStep, source, FormatText(kSourceNotConvertibleFormat, Reasons(found)), 0};
     if (request.kind == MediaKind::Video && PlaysAsItIs(found))
         return ConvertedMedia{source, true, false, found};
 
     const bool toCache = request.outDir.empty();
     const std::string dir = toCache ? (request.cacheDir.empty() ? UserConvertCacheDir() : request.cacheDir)
                                     : request.outDir;
-    if (dir.empty()) return Failure{"convert", {}, "找不到转换缓存目录 (未设置 HOME 或 XDG_CACHE_HOME)", 0};
+    if (dir.empty()) return Failure{kConvertStep, {}, UiText(kNoCacheDir), 0};
     const PictureFormat pictureFormat = PictureFormatFor(found.codec);
     const std::string extension = request.kind == MediaKind::Video ? "mp4" : ExtensionOf(pictureFormat);
 
@@ -103,11 +104,11 @@ Result<ConvertedMedia> ConvertMedia(const ConvertRequest& request, const std::at
                 return ConvertedMedia{finalPath, false, true, cached};
             }
         }
-        if (!MakeFolder(dir)) return FailureFromErrno("convert", dir, "无法创建转换缓存目录");
+        if (!MakeFolder(dir)) return FailureFromErrno(kConvertStep, dir, UiText(kCacheCreateFailed));
     } else {
         finalPath = dir + "/" + OutputName(source, extension);
         if (::access(finalPath.c_str(), F_OK) == 0)
-            return Failure{"convert", finalPath, "目标文件已存在，未覆盖", EEXIST};
+            return Failure{kConvertStep, finalPath, UiText(kOutputExists), EEXIST};
     }
 
     COutputFile output;
@@ -120,10 +121,10 @@ Result<ConvertedMedia> ConvertMedia(const ConvertRequest& request, const std::at
         if (!converted) return std::move(converted).error();
         if (!*converted) return ConvertedMedia{source, true, false, found};
     }
-    if (cancel) return Failure{"convert", source, kConvertCancelledText, 0};
+    if (cancel) return Failure{kConvertStep, source, UiText(kConvertCancelledText), 0};
 
     MediaFindings made = ProbeMedia(output.Path(), request.kind, kPatientProbe);
-    if (made.Flagged()) return Failure{"convert", source, "转换后的文件未通过检查: " + Reasons(made), 0};
+    if (made.Flagged()) return Failure{kConvertStep, source, FormatText(kOutputFlaggedFormat, Reasons(made)), 0};
     if (auto committed = output.Commit(finalPath, toCache); !committed) return std::move(committed).error();
     if (toCache) TrimCache(dir, request.cacheLimit, finalPath);
     return ConvertedMedia{finalPath, false, false, made};

@@ -13,7 +13,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include "convert/convert_request.h"
+#include "convert/convert_texts.h"
 
 namespace {
 
@@ -67,27 +67,27 @@ std::string AvErrorText(int error) {
     return text;
 }
 
-Failure AvFailure(const std::string& path, const std::string& text, int error) {
-    return Failure{"convert", path, text + ": " + AvErrorText(error), 0};
+Failure AvFailure(const std::string& path, const char* text, int error) {
+    return Failure{kConvertStep, path, UiText(text) + ": " + AvErrorText(error), 0};
 }
 
 Result<InputPtr> OpenMediaInput(const std::string& path, const std::atomic<bool>& cancel) {
     int error = 0;
     const AVInputFormat* format = FormatOf(path, error);
-    if (!format) return AvFailure(path, "无法识别媒体文件的格式", error);
+    if (!format) return AvFailure(path, kUnknownFormat, error);
 
     AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) return AvFailure(path, "无法打开媒体文件", AVERROR(ENOMEM));
+    if (!raw) return AvFailure(path, kOpenFailed, AVERROR(ENOMEM));
     raw->interrupt_callback = {Interrupt, const_cast<std::atomic<bool>*>(&cancel)};
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     // "file:" keeps a name with a colon from being read as a protocol.
     const int result = avformat_open_input(&raw, ("file:" + path).c_str(), format, &options);
     av_dict_free(&options);
-    if (result < 0) return AvFailure(path, "无法打开媒体文件", result);  // the library freed raw
+    if (result < 0) return AvFailure(path, kOpenFailed, result);  // the library freed raw
     InputPtr input(raw);
     const int found = avformat_find_stream_info(input.get(), nullptr);
-    if (cancel) return Failure{"convert", path, kConvertCancelledText, 0};
-    if (found < 0) return AvFailure(path, "无法读取媒体文件的流信息", found);
+    if (cancel) return Failure{kConvertStep, path, UiText(kConvertCancelledText), 0};
+    if (found < 0) return AvFailure(path, kStreamInfoFailed, found);
     return input;
 }

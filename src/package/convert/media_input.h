@@ -15,5 +15,6 @@ Result<InputPtr> OpenMediaInput(const std::string& path, const std::atomic<bool>
 // The library's text of an error code.
 std::string AvErrorText(int error);
 
-// A failure whose reason is the library's: "<text>: <library's reason>".
-Failure AvFailure(const std::string& path, const std::string& text, int error);
+// A failure whose reason is the library's: "<text>: <library's reason>", text being a
+// marked operator text shown in the operator's language.
+Failure AvFailure(const std::string& path, const char* text, int error);

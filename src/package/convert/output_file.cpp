@@ -7,6 +7,8 @@
 #include <random>
 #include <unistd.h>
 
+#include "convert/convert_texts.h"
+
 COutputFile::~COutputFile() {
     if (!m_path.empty() && !m_committed) ::unlink(m_path.c_str());
 }
@@ -27,7 +29,7 @@ Result<void> COutputFile::Create(const std::string& dir) {
         }
         if (errno != EEXIST) break;
     }
-    return FailureFromErrno("convert", dir, "无法在目录中创建转换后的文件");
+    return FailureFromErrno(kConvertStep, dir, UiText(kOutputCreateFailed));
 }
 
 Result<void> COutputFile::Commit(const std::string& finalPath, bool replace) {
@@ -35,29 +37,29 @@ Result<void> COutputFile::Commit(const std::string& finalPath, bool replace) {
     if (fd < 0 || ::fsync(fd) != 0) {
         const int error = errno;
         if (fd >= 0) ::close(fd);
-        return Failure{"convert", m_path, "无法写入转换后的文件", error};
+        return Failure{kConvertStep, m_path, UiText(kOutputWriteFailed), error};
     }
     ::close(fd);
     if (replace) {
         if (::rename(m_path.c_str(), finalPath.c_str()) != 0)
-            return FailureFromErrno("convert", finalPath, "无法写入转换后的文件");
+            return FailureFromErrno(kConvertStep, finalPath, UiText(kOutputWriteFailed));
     } else {
         // A link fails when the name is taken: nothing already there is overwritten.
         if (::link(m_path.c_str(), finalPath.c_str()) == 0) {
             ::unlink(m_path.c_str());
         } else if (errno == EEXIST) {
-            return FailureFromErrno("convert", finalPath, "目标文件已存在，未覆盖");
+            return FailureFromErrno(kConvertStep, finalPath, UiText(kOutputExists));
         } else {
             // File systems without links (FAT): the name is claimed first, then taken over.
             const int claim = ::open(finalPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (claim < 0)
-                return FailureFromErrno("convert", finalPath,
-                                        errno == EEXIST ? "目标文件已存在，未覆盖" : "无法写入转换后的文件");
+                return FailureFromErrno(kConvertStep, finalPath,
+                                        errno == EEXIST ? UiText(kOutputExists) : UiText(kOutputWriteFailed));
             ::close(claim);
             if (::rename(m_path.c_str(), finalPath.c_str()) != 0) {
                 const int error = errno;
                 ::unlink(finalPath.c_str());
-                return Failure{"convert", finalPath, "无法写入转换后的文件", error};
+                return Failure{kConvertStep, finalPath, UiText(kOutputWriteFailed), error};
             }
         }
     }

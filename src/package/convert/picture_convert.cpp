@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "convert/av_handles.h"
+#include "convert/convert_texts.h"
 #include "convert/filter_chain.h"
 #include "convert/media_input.h"
 #include "write_fully.h"
@@ -38,17 +39,17 @@ int OrientationOf(const AVFrame* frame) {
 Result<FramePtr> DecodeFirstFrame(AVFormatContext* input, const std::string& path, const std::atomic<bool>& cancel) {
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (index < 0) return AvFailure(path, "图片文件中没有图像", index);
+    if (index < 0) return AvFailure(path, kNoImage, index);
     CodecContextPtr decoder(avcodec_alloc_context3(codec));
     FramePtr frame(av_frame_alloc());
     PacketPtr packet(av_packet_alloc());
-    if (!decoder || !frame || !packet) return AvFailure(path, "无法解码图片", AVERROR(ENOMEM));
+    if (!decoder || !frame || !packet) return AvFailure(path, kPictureDecodeFailed, AVERROR(ENOMEM));
     int result = avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar);
     if (result >= 0) result = avcodec_open2(decoder.get(), codec, nullptr);
-    if (result < 0) return AvFailure(path, "无法解码图片", result);
+    if (result < 0) return AvFailure(path, kPictureDecodeFailed, result);
     int lastError = AVERROR_INVALIDDATA;
     for (;;) {
-        if (cancel) return Failure{"convert", path, kConvertCancelledText, 0};
+        if (cancel) return Failure{kConvertStep, path, UiText(kConvertCancelledText), 0};
         result = av_read_frame(input, packet.get());
         if (result < 0) break;
         if (packet->stream_index == index) {
@@ -60,13 +61,13 @@ Result<FramePtr> DecodeFirstFrame(AVFormatContext* input, const std::string& pat
     }
     if (avcodec_send_packet(decoder.get(), nullptr) >= 0 && avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
         return frame;
-    return AvFailure(path, "无法解码图片", lastError);
+    return AvFailure(path, kPictureDecodeFailed, lastError);
 }
 
 // The picture through the filter chain; the one frame that comes out.
 Result<FramePtr> Filter(AVFrame* picture, const std::string& chain, const std::string& path) {
     FilterGraphPtr graph(avfilter_graph_alloc());
-    if (!graph) return AvFailure(path, "无法建立转换的滤镜", AVERROR(ENOMEM));
+    if (!graph) return AvFailure(path, kFilterFailed, AVERROR(ENOMEM));
     graph->nb_threads = 1;
     const AVRational sar = picture->sample_aspect_ratio.num > 0 ? picture->sample_aspect_ratio : AVRational{1, 1};
     const std::string args = "video_size=" + std::to_string(picture->width) + "x" + std::to_string(picture->height) +
@@ -79,10 +80,10 @@ Result<FramePtr> Filter(AVFrame* picture, const std::string& chain, const std::s
     if (result >= 0)
         result = avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                               graph.get());
-    if (result < 0) return AvFailure(path, "无法建立转换的滤镜", result);
+    if (result < 0) return AvFailure(path, kFilterFailed, result);
     FilterInOutPtr outputs(avfilter_inout_alloc());
     FilterInOutPtr inputs(avfilter_inout_alloc());
-    if (!outputs || !inputs) return AvFailure(path, "无法建立转换的滤镜", AVERROR(ENOMEM));
+    if (!outputs || !inputs) return AvFailure(path, kFilterFailed, AVERROR(ENOMEM));
     outputs->name = av_strdup("in");
     outputs->filter_ctx = source;
     inputs->name = av_strdup("out");
@@ -95,20 +96,20 @@ Result<FramePtr> Filter(AVFrame* picture, const std::string& chain, const std::s
     if (result >= 0) result = avfilter_graph_config(graph.get(), nullptr);
     if (result >= 0) result = av_buffersrc_add_frame_flags(source, picture, AV_BUFFERSRC_FLAG_KEEP_REF);
     if (result >= 0) result = av_buffersrc_add_frame(source, nullptr);
-    if (result < 0) return AvFailure(path, "无法转换图片", result);
+    if (result < 0) return AvFailure(path, kPictureConvertFailed, result);
     FramePtr filtered(av_frame_alloc());
-    if (!filtered) return AvFailure(path, "无法转换图片", AVERROR(ENOMEM));
+    if (!filtered) return AvFailure(path, kPictureConvertFailed, AVERROR(ENOMEM));
     result = av_buffersink_get_frame(sink, filtered.get());
-    if (result < 0) return AvFailure(path, "无法转换图片", result);
+    if (result < 0) return AvFailure(path, kPictureConvertFailed, result);
     return filtered;
 }
 
 Result<PacketPtr> Encode(AVFrame* frame, PictureFormat format, const std::string& path) {
     const AVCodec* codec = avcodec_find_encoder(format == PictureFormat::Jpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_PNG);
-    if (!codec) return AvFailure(path, "没有图片编码器", AVERROR_ENCODER_NOT_FOUND);
+    if (!codec) return AvFailure(path, kNoPictureEncoder, AVERROR_ENCODER_NOT_FOUND);
     CodecContextPtr encoder(avcodec_alloc_context3(codec));
     PacketPtr packet(av_packet_alloc());
-    if (!encoder || !packet) return AvFailure(path, "无法编码图片", AVERROR(ENOMEM));
+    if (!encoder || !packet) return AvFailure(path, kPictureEncodeFailed, AVERROR(ENOMEM));
     encoder->width = frame->width;
     encoder->height = frame->height;
     encoder->pix_fmt = static_cast<AVPixelFormat>(frame->format);
@@ -124,7 +125,7 @@ Result<PacketPtr> Encode(AVFrame* frame, PictureFormat format, const std::string
     int result = avcodec_open2(encoder.get(), codec, nullptr);
     if (result >= 0) result = avcodec_send_frame(encoder.get(), frame);
     if (result >= 0) result = avcodec_receive_packet(encoder.get(), packet.get());
-    if (result < 0) return AvFailure(path, "无法编码图片", result);
+    if (result < 0) return AvFailure(path, kPictureEncodeFailed, result);
     return packet;
 }
 
@@ -154,7 +155,7 @@ Result<bool> ConvertPicture(const ConvertRequest& request, PictureFormat format,
     const bool square = chainInput.sarNum <= 0 || chainInput.sarNum == chainInput.sarDen;
     if (frame->width == kScreenWidth && frame->height == kScreenHeight && chainInput.exifOrientation == 1 && square)
         return false;
-    if (cancel) return Failure{"convert", path, kConvertCancelledText, 0};
+    if (cancel) return Failure{kConvertStep, path, UiText(kConvertCancelledText), 0};
 
     const char* pixelFormat = format == PictureFormat::Jpeg ? "yuvj420p" : "rgb24";
     auto filtered = Filter(frame, FilterChain(chainInput, request.mode, pixelFormat), path);
@@ -163,9 +164,9 @@ Result<bool> ConvertPicture(const ConvertRequest& request, PictureFormat format,
     if (!packet) return std::move(packet).error();
 
     const int fd = ::open(outPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return FailureFromErrno("convert", outPath, "无法写入转换后的文件");
+    if (fd < 0) return FailureFromErrno(kConvertStep, outPath, UiText(kOutputWriteFailed));
     const bool written = WriteFully(fd, (*packet)->data, static_cast<std::size_t>((*packet)->size));
     const int error = errno;
-    if (::close(fd) != 0 || !written) return Failure{"convert", outPath, "无法写入转换后的文件", written ? errno : error};
+    if (::close(fd) != 0 || !written) return Failure{kConvertStep, outPath, UiText(kOutputWriteFailed), written ? errno : error};
     return true;
 }

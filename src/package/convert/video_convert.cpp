@@ -19,6 +19,7 @@ extern "C" {
 #include "convert/av_handles.h"
 #include "convert/filter_chain.h"
 #include "convert/media_input.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ private:
     Result<void> Drain(Lane& lane);
     Result<void> Encode(Lane& lane, const AVFrame* frame);
     void Report(bool force);
-    Failure Fail(const std::string& text, int error) const { return AvFailure(m_request.source, text, error); }
-    Failure Cancelled() const { return Failure{"convert", m_request.source, kConvertCancelledText, 0}; }
+    Failure Fail(const char* text, int error) const { return AvFailure(m_request.source, text, error); }
+    Failure Cancelled() const { return Failure{kConvertStep, m_request.source, UiText(kConvertCancelledText), 0}; }
 
     const ConvertRequest& m_request;
     int m_rotation;
@@ -83,15 +84,15 @@ private:
 
 Result<void> CVideoConverter::OpenDecoder(Lane& lane) {
     const AVCodec* codec = avcodec_find_decoder(lane.in->codecpar->codec_id);
-    if (!codec) return Fail("没有能解码该媒体流的解码器", AVERROR_DECODER_NOT_FOUND);
+    if (!codec) return Fail(kNoDecoder, AVERROR_DECODER_NOT_FOUND);
     lane.decoder.reset(avcodec_alloc_context3(codec));
-    if (!lane.decoder) return Fail("无法解码媒体文件", AVERROR(ENOMEM));
+    if (!lane.decoder) return Fail(kDecodeFailed, AVERROR(ENOMEM));
     int result = avcodec_parameters_to_context(lane.decoder.get(), lane.in->codecpar);
-    if (result < 0) return Fail("无法解码媒体文件", result);
+    if (result < 0) return Fail(kDecodeFailed, result);
     lane.decoder->pkt_timebase = lane.in->time_base;
     lane.decoder->thread_count = 0;  // one per processor
     result = avcodec_open2(lane.decoder.get(), codec, nullptr);
-    if (result < 0) return Fail("无法解码媒体文件", result);
+    if (result < 0) return Fail(kDecodeFailed, result);
     if (m_input->start_time != AV_NOPTS_VALUE)
         lane.startPts = av_rescale_q(m_input->start_time, AV_TIME_BASE_Q, lane.in->time_base);
     return {};
@@ -100,16 +101,16 @@ Result<void> CVideoConverter::OpenDecoder(Lane& lane) {
 Result<void> CVideoConverter::BuildGraph(Lane& lane, const std::string& sourceArgs, const std::string& chain,
                                          const char* sourceName, const char* sinkName) {
     lane.graph.reset(avfilter_graph_alloc());
-    if (!lane.graph) return Fail("无法建立转换的滤镜", AVERROR(ENOMEM));
+    if (!lane.graph) return Fail(kFilterFailed, AVERROR(ENOMEM));
     int result = avfilter_graph_create_filter(&lane.source, avfilter_get_by_name(sourceName), "in",
                                               sourceArgs.c_str(), nullptr, lane.graph.get());
     if (result >= 0)
         result = avfilter_graph_create_filter(&lane.sink, avfilter_get_by_name(sinkName), "out", nullptr, nullptr,
                                               lane.graph.get());
-    if (result < 0) return Fail("无法建立转换的滤镜", result);
+    if (result < 0) return Fail(kFilterFailed, result);
     FilterInOutPtr outputs(avfilter_inout_alloc());
     FilterInOutPtr inputs(avfilter_inout_alloc());
-    if (!outputs || !inputs) return Fail("无法建立转换的滤镜", AVERROR(ENOMEM));
+    if (!outputs || !inputs) return Fail(kFilterFailed, AVERROR(ENOMEM));
     outputs->name = av_strdup("in");
     outputs->filter_ctx = lane.source;
     inputs->name = av_strdup("out");
@@ -120,7 +121,7 @@ Result<void> CVideoConverter::BuildGraph(Lane& lane, const std::string& sourceAr
     avfilter_inout_free(&in);
     avfilter_inout_free(&out);
     if (result >= 0) result = avfilter_graph_config(lane.graph.get(), nullptr);
-    if (result < 0) return Fail("无法建立转换的滤镜", result);
+    if (result < 0) return Fail(kFilterFailed, result);
     return {};
 }
 
@@ -129,7 +130,7 @@ Result<void> CVideoConverter::OpenVideoLane() {
     if (auto opened = OpenDecoder(m_video); !opened) return opened;
     const AVCodecContext* decoder = m_video.decoder.get();
     if (decoder->width <= 0 || decoder->height <= 0 || decoder->pix_fmt == AV_PIX_FMT_NONE)
-        return Fail("无法读取视频的尺寸", AVERROR_INVALIDDATA);
+        return Fail(kNoVideoSize, AVERROR_INVALIDDATA);
 
     // The source's rate, up to the most the devices play.
     AVRational rate = av_guess_frame_rate(m_input.get(), m_video.in, nullptr);
@@ -155,10 +156,10 @@ Result<void> CVideoConverter::OpenVideoLane() {
     if (auto built = BuildGraph(m_video, args, chain, "buffer", "buffersink"); !built) return built;
 
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    if (!codec) return Fail("没有 H.264 编码器 (libx264)", AVERROR_ENCODER_NOT_FOUND);
+    if (!codec) return Fail(kNoH264Encoder, AVERROR_ENCODER_NOT_FOUND);
     m_video.encoder.reset(avcodec_alloc_context3(codec));
     AVCodecContext* encoder = m_video.encoder.get();
-    if (!encoder) return Fail("无法建立 H.264 编码器", AVERROR(ENOMEM));
+    if (!encoder) return Fail(kH264EncoderFailed, AVERROR(ENOMEM));
     encoder->width = av_buffersink_get_w(m_video.sink);
     encoder->height = av_buffersink_get_h(m_video.sink);
     encoder->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -175,14 +176,14 @@ Result<void> CVideoConverter::OpenVideoLane() {
     av_opt_set(encoder->priv_data, "profile", VideoEncoding::kProfile, 0);
     av_opt_set_double(encoder->priv_data, "crf", m_request.quality, 0);
     const int result = avcodec_open2(encoder, codec, nullptr);
-    if (result < 0) return Fail("无法建立 H.264 编码器", result);
+    if (result < 0) return Fail(kH264EncoderFailed, result);
 
     m_video.out = avformat_new_stream(m_output.get(), nullptr);
-    if (!m_video.out) return Fail("无法写入转换后的文件", AVERROR(ENOMEM));
+    if (!m_video.out) return Fail(kOutputWriteFailed, AVERROR(ENOMEM));
     m_video.out->time_base = encoder->time_base;
     m_video.out->avg_frame_rate = rate;
     return avcodec_parameters_from_context(m_video.out->codecpar, encoder) < 0
-               ? Result<void>(Fail("无法写入转换后的文件", AVERROR(ENOMEM)))
+               ? Result<void>(Fail(kOutputWriteFailed, AVERROR(ENOMEM)))
                : Result<void>();
 }
 
@@ -191,7 +192,7 @@ Result<void> CVideoConverter::OpenAudioLane() {
     if (auto opened = OpenDecoder(m_audio); !opened) return opened;
     AVCodecContext* decoder = m_audio.decoder.get();
     if (decoder->sample_rate <= 0 || decoder->sample_fmt == AV_SAMPLE_FMT_NONE)
-        return Fail("无法读取音频的格式", AVERROR_INVALIDDATA);
+        return Fail(kNoAudioFormat, AVERROR_INVALIDDATA);
     if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&decoder->ch_layout, decoder->ch_layout.nb_channels);
     char layout[128] = {};
@@ -206,10 +207,10 @@ Result<void> CVideoConverter::OpenAudioLane() {
     if (auto built = BuildGraph(m_audio, args, chain, "abuffer", "abuffersink"); !built) return built;
 
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!codec) return Fail("没有 AAC 编码器", AVERROR_ENCODER_NOT_FOUND);
+    if (!codec) return Fail(kNoAacEncoder, AVERROR_ENCODER_NOT_FOUND);
     m_audio.encoder.reset(avcodec_alloc_context3(codec));
     AVCodecContext* encoder = m_audio.encoder.get();
-    if (!encoder) return Fail("无法建立 AAC 编码器", AVERROR(ENOMEM));
+    if (!encoder) return Fail(kAacEncoderFailed, AVERROR(ENOMEM));
     encoder->sample_rate = VideoEncoding::kAudioRate;
     encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
     av_channel_layout_default(&encoder->ch_layout, 2);
@@ -217,22 +218,22 @@ Result<void> CVideoConverter::OpenAudioLane() {
     encoder->time_base = {1, VideoEncoding::kAudioRate};
     if (m_output->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int result = avcodec_open2(encoder, codec, nullptr);
-    if (result < 0) return Fail("无法建立 AAC 编码器", result);
+    if (result < 0) return Fail(kAacEncoderFailed, result);
     // The encoder takes frames of exactly its frame size.
     if (encoder->frame_size > 0) av_buffersink_set_frame_size(m_audio.sink, static_cast<unsigned>(encoder->frame_size));
 
     m_audio.out = avformat_new_stream(m_output.get(), nullptr);
-    if (!m_audio.out) return Fail("无法写入转换后的文件", AVERROR(ENOMEM));
+    if (!m_audio.out) return Fail(kOutputWriteFailed, AVERROR(ENOMEM));
     m_audio.out->time_base = encoder->time_base;
     return avcodec_parameters_from_context(m_audio.out->codecpar, encoder) < 0
-               ? Result<void>(Fail("无法写入转换后的文件", AVERROR(ENOMEM)))
+               ? Result<void>(Fail(kOutputWriteFailed, AVERROR(ENOMEM)))
                : Result<void>();
 }
 
 Result<void> CVideoConverter::OpenOutput() {
     AVFormatContext* raw = nullptr;
     const int result = avformat_alloc_output_context2(&raw, nullptr, "mp4", m_outPath.c_str());
-    if (result < 0 || !raw) return Fail("无法写入转换后的文件", result < 0 ? result : AVERROR(ENOMEM));
+    if (result < 0 || !raw) return Fail(kOutputWriteFailed, result < 0 ? result : AVERROR(ENOMEM));
     m_output.reset(raw);
     return {};
 }
@@ -252,9 +253,11 @@ void CVideoConverter::Report(bool force) {
     const double seconds = std::chrono::duration<double>(now - m_started).count();
     if (seconds >= 1.0 && m_framesDone > 0) {
         const double fps = static_cast<double>(m_framesDone) / seconds;
-        char speed[64];
-        std::snprintf(speed, sizeof speed, " %.1f 帧/秒 (%.2f×)", fps, fps / av_q2d(m_rate));
-        progress.step += speed;
+        char perSecond[32];
+        char ofPlaying[32];
+        std::snprintf(perSecond, sizeof perSecond, "%.1f", fps);
+        std::snprintf(ofPlaying, sizeof ofPlaying, "%.2f", fps / av_q2d(m_rate));
+        progress.detail = " " + FormatText(kConvertSpeedFormat, {perSecond, ofPlaying});
     }
     progress.file = m_request.source;
     const std::int64_t read = m_input->pb ? avio_tell(m_input->pb) : 0;
@@ -266,28 +269,28 @@ void CVideoConverter::Report(bool force) {
 
 Result<void> CVideoConverter::Encode(Lane& lane, const AVFrame* frame) {
     int result = avcodec_send_frame(lane.encoder.get(), frame);
-    if (result < 0 && result != AVERROR_EOF) return Fail("编码失败", result);
+    if (result < 0 && result != AVERROR_EOF) return Fail(kEncodeFailed, result);
     for (;;) {
         if (m_cancel) return Cancelled();
         result = avcodec_receive_packet(lane.encoder.get(), m_packet.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return {};
-        if (result < 0) return Fail("编码失败", result);
+        if (result < 0) return Fail(kEncodeFailed, result);
         m_packet->stream_index = lane.out->index;
         av_packet_rescale_ts(m_packet.get(), lane.encoder->time_base, lane.out->time_base);
         result = av_interleaved_write_frame(m_output.get(), m_packet.get());
-        if (result < 0) return Fail("无法写入转换后的文件", result);
+        if (result < 0) return Fail(kOutputWriteFailed, result);
     }
 }
 
 Result<void> CVideoConverter::Feed(Lane& lane, AVFrame* frame) {
     int result = av_buffersrc_add_frame_flags(lane.source, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
-    if (result < 0) return Fail("转换失败", result);
+    if (result < 0) return Fail(kConvertFailed, result);
     for (;;) {
         if (m_cancel) return Cancelled();
         result = av_buffersink_get_frame(lane.sink, m_filtered.get());
         if (result == AVERROR(EAGAIN)) return {};
         if (result == AVERROR_EOF) return Encode(lane, nullptr);
-        if (result < 0) return Fail("转换失败", result);
+        if (result < 0) return Fail(kConvertFailed, result);
         m_filtered->pict_type = AV_PICTURE_TYPE_NONE;
         if (m_filtered->pts != AV_NOPTS_VALUE)
             m_filtered->pts = av_rescale_q(m_filtered->pts, av_buffersink_get_time_base(lane.sink),
@@ -305,13 +308,13 @@ Result<void> CVideoConverter::Feed(Lane& lane, AVFrame* frame) {
 Result<void> CVideoConverter::Decode(Lane& lane, const AVPacket* packet) {
     int result = avcodec_send_packet(lane.decoder.get(), packet);
     // A damaged packet is skipped, as players do; the decoder goes on with the next.
-    if (result < 0 && result != AVERROR_INVALIDDATA && result != AVERROR_EOF) return Fail("无法解码媒体文件", result);
+    if (result < 0 && result != AVERROR_INVALIDDATA && result != AVERROR_EOF) return Fail(kDecodeFailed, result);
     for (;;) {
         if (m_cancel) return Cancelled();
         result = avcodec_receive_frame(lane.decoder.get(), m_frame.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return {};
         if (result == AVERROR_INVALIDDATA) continue;
-        if (result < 0) return Fail("无法解码媒体文件", result);
+        if (result < 0) return Fail(kDecodeFailed, result);
         const std::int64_t pts = m_frame->best_effort_timestamp;
         m_frame->pts = pts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : pts - lane.startPts;
         auto fed = Feed(lane, m_frame.get());
@@ -327,7 +330,7 @@ Result<void> CVideoConverter::Drain(Lane& lane) {
 }
 
 Result<void> CVideoConverter::Run() {
-    if (!m_frame || !m_filtered || !m_packet) return Fail("转换失败", AVERROR(ENOMEM));
+    if (!m_frame || !m_filtered || !m_packet) return Fail(kConvertFailed, AVERROR(ENOMEM));
     struct stat st {};
     if (::stat(m_request.source.c_str(), &st) == 0) m_sourceSize = st.st_size;
 
@@ -335,7 +338,7 @@ Result<void> CVideoConverter::Run() {
     if (!input) return std::move(input).error();
     m_input = std::move(input.value());
     m_video.inIndex = av_find_best_stream(m_input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (m_video.inIndex < 0) return Fail("媒体文件中没有视频", m_video.inIndex);
+    if (m_video.inIndex < 0) return Fail(kNoVideoStream, m_video.inIndex);
     m_audio.inIndex = av_find_best_stream(m_input.get(), AVMEDIA_TYPE_AUDIO, -1, m_video.inIndex, nullptr, 0);
 
     if (auto opened = OpenOutput(); !opened) return opened;
@@ -346,18 +349,18 @@ Result<void> CVideoConverter::Run() {
         m_framesTotal = av_rescale_q(m_input->duration, AV_TIME_BASE_Q, av_inv_q(m_rate));
 
     int result = avio_open2(&m_output->pb, m_outPath.c_str(), AVIO_FLAG_WRITE, &m_input->interrupt_callback, nullptr);
-    if (result < 0) return Fail("无法写入转换后的文件", result);
+    if (result < 0) return Fail(kOutputWriteFailed, result);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "+faststart", 0);
     result = avformat_write_header(m_output.get(), &options);
     av_dict_free(&options);
-    if (result < 0) return Fail("无法写入转换后的文件", result);
+    if (result < 0) return Fail(kOutputWriteFailed, result);
 
     for (;;) {
         if (m_cancel) return Cancelled();
         result = av_read_frame(m_input.get(), m_packet.get());
         if (result == AVERROR_EOF) break;
-        if (result < 0) return m_cancel ? Cancelled() : Fail("无法读取媒体文件", result);
+        if (result < 0) return m_cancel ? Cancelled() : Fail(kSourceUnreadable, result);
         Lane* lane = m_packet->stream_index == m_video.inIndex   ? &m_video
                      : m_packet->stream_index == m_audio.inIndex ? &m_audio
                                                                  : nullptr;
@@ -368,12 +371,12 @@ Result<void> CVideoConverter::Run() {
     }
     if (auto drained = Drain(m_video); !drained) return drained;
     if (auto drained = Drain(m_audio); !drained) return drained;
-    if (m_framesDone == 0) return Fail("无法解码媒体文件", AVERROR_INVALIDDATA);
+    if (m_framesDone == 0) return Fail(kDecodeFailed, AVERROR_INVALIDDATA);
     if (m_cancel) return Cancelled();
     result = av_write_trailer(m_output.get());
-    if (result < 0) return Fail("无法写入转换后的文件", result);
+    if (result < 0) return Fail(kOutputWriteFailed, result);
     result = avio_closep(&m_output->pb);
-    if (result < 0) return Fail("无法写入转换后的文件", result);
+    if (result < 0) return Fail(kOutputWriteFailed, result);
     Report(true);
     return {};
 }

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "convert/convert_request.h"
+#include "convert/convert_texts.h"
 #include "job/job_types.h"
 #include "result.h"
 
 using ConvertProgress = std::function<void(const JobProgress&)>;
 
-// The step a conversion reports, followed by its speed once known.
-inline constexpr const char* kConvertStep = "正在转换";
 
 // The video settings the encoder takes, in one place for the converter and the benchmark.
 struct VideoEncoding {

@@ -74,13 +74,19 @@ Failure Cancelled(const std::string& path) { return Failure{kStepWriteCopy, path
 // Some file systems (FUSE among them) do not take range syncs; the final fsync covers them.
 bool RangeSyncUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
+// A failure about the copy: it names the bundle's place in the folder, which the operator
+// knows, not the hidden temporary name it is written under (gone by the time they look).
+Failure CopyFailure(const char* step, const std::string& finalPath, const char* text, int error) {
+    return Failure{step, finalPath, AtPath(UiText(text), finalPath), error};
+}
+
 // A fresh temporary name in the folder, created exclusively.
-Result<int> CreateTemporary(int folder, const std::string& folderPath, std::string& name) {
+Result<int> CreateTemporary(int folder, const std::string& finalPath, std::string& name) {
     for (unsigned attempt = 0;; ++attempt) {
         name = std::string(".") + kBundleName + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) return fd;
-        if (errno != EEXIST || attempt >= 100) return FailureFromErrno(kStepWriteCopy, folderPath + "/" + name, AtPath(UiText(kWriteFailed), folderPath + "/" + name));
+        if (errno != EEXIST || attempt >= 100) return CopyFailure(kStepWriteCopy, finalPath, kWriteFailed, errno);
     }
 }
 
@@ -107,7 +113,7 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     CFd folder(::open(target->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() < 0) return FailureFromErrno(kStepCheckTarget, target->folder, AtPath(UiText(kTargetUnusable), target->folder));
     std::string tempName;
-    auto created = CreateTemporary(folder.Get(), target->folder, tempName);
+    auto created = CreateTemporary(folder.Get(), finalPath, tempName);
     if (!created) return std::move(created).error();
     CFd copy(*created);
     CTemporaryCopy temporary(folder.Get(), tempName);
@@ -139,7 +145,7 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
         if (got == 0) break;
         sourceSha.Update(buffer.get(), static_cast<std::size_t>(got));
         if (!WriteFully(copy.Get(), buffer.get(), static_cast<std::size_t>(got)))
-            return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(UiText(kWriteFailed), tempPath));
+            return CopyFailure(kStepWriteCopy, finalPath, kWriteFailed, errno);
         written += static_cast<std::uint64_t>(got);
         // Start writing back the window just filled; wait for the one before it.
         if (rangeSync && written - pushed >= 2 * kWindow) {
@@ -148,7 +154,7 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
                                   SYNC_FILE_RANGE_WRITE) != 0 ||
                 ::sync_file_range(copy.Get(), static_cast<off_t>(start), static_cast<off_t>(length),
                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
-                if (!RangeSyncUnsupported(errno)) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(UiText(kWriteFailed), tempPath));
+                if (!RangeSyncUnsupported(errno)) return CopyFailure(kStepWriteCopy, finalPath, kWriteFailed, errno);
                 rangeSync = false;
             } else {
                 ::posix_fadvise(copy.Get(), static_cast<off_t>(start), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
@@ -158,10 +164,10 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
         tell(kStepWriteCopy, rangeSync ? pushed : written);
     }
     if (written != size) return Failure{kStepWriteCopy, request.bundle, AtPath(UiText(kSourceUnusable), request.bundle), EIO};
-    if (::fsync(copy.Get()) != 0) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(UiText(kWriteFailed), tempPath));
+    if (::fsync(copy.Get()) != 0) return CopyFailure(kStepWriteCopy, finalPath, kWriteFailed, errno);
     // The next read must come from the medium, not from the pages just written.
     ::posix_fadvise(copy.Get(), 0, 0, POSIX_FADV_DONTNEED);
-    if (!copy.Close()) return FailureFromErrno(kStepWriteCopy, tempPath, AtPath(UiText(kWriteFailed), tempPath));
+    if (!copy.Close()) return CopyFailure(kStepWriteCopy, finalPath, kWriteFailed, errno);
     const std::string sourceDigest = sourceSha.FinalHex();
     CopyOutcome outcome;
     outcome.writeSeconds = SecondsSince(writeStart);
@@ -173,8 +179,8 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     CFd back(::openat(folder.Get(), tempName.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat backStat {};
     if (back.Get() < 0 || ::fstat(back.Get(), &backStat) != 0)
-        return FailureFromErrno(kStepReadBack, tempPath, AtPath(UiText(kReadBackFailed), tempPath));
-    if (static_cast<std::uint64_t>(backStat.st_size) != size) return Failure{kStepReadBack, tempPath, AtPath(UiText(kReadBackLength), tempPath), 0};
+        return CopyFailure(kStepReadBack, finalPath, kReadBackFailed, errno);
+    if (static_cast<std::uint64_t>(backStat.st_size) != size) return CopyFailure(kStepReadBack, finalPath, kReadBackLength, 0);
     ::posix_fadvise(back.Get(), 0, 0, POSIX_FADV_DONTNEED);
     ::posix_fadvise(back.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     CSha256 copySha;
@@ -182,15 +188,15 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     for (;;) {
         if (cancel) return Cancelled(finalPath);
         const ssize_t got = ReadFully(back.Get(), buffer.get(), kChunk);
-        if (got < 0) return FailureFromErrno(kStepReadBack, tempPath, AtPath(UiText(kReadBackFailed), tempPath));
+        if (got < 0) return CopyFailure(kStepReadBack, finalPath, kReadBackFailed, errno);
         if (got == 0) break;
         copySha.Update(buffer.get(), static_cast<std::size_t>(got));
         readBack += static_cast<std::uint64_t>(got);
         tell(kStepReadBack, size + std::min(readBack, size));
     }
     outcome.readSeconds = SecondsSince(readStart);
-    if (readBack != size) return Failure{kStepReadBack, tempPath, AtPath(UiText(kReadBackLength), tempPath), 0};
-    if (copySha.FinalHex() != sourceDigest) return Failure{kStepReadBack, tempPath, AtPath(UiText(kReadBackDigest), tempPath), 0};
+    if (readBack != size) return CopyFailure(kStepReadBack, finalPath, kReadBackLength, 0);
+    if (copySha.FinalHex() != sourceDigest) return CopyFailure(kStepReadBack, finalPath, kReadBackDigest, 0);
 
     // The copy as the devices will read it.
     VerifyOptions options;

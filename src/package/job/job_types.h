@@ -37,7 +37,8 @@ struct JobSnapshot {
 
 // Where a job stands, in one measure fed by the bytes read and written.
 struct JobProgress {
-    std::string step;  // operator text of the current step
+    std::string step;    // operator text of the current step, untranslated
+    std::string detail;  // told after the step, in the operator's language (a count, a speed)
     std::string file;  // the file being read or written, when there is one
     std::uint64_t done = 0;
     std::uint64_t total = 0;

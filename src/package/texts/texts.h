@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ inline constexpr const char* kPictureFilter =
     RC_TRANSLATE_NOOP("Reelcrate", "所有图片(*.jpg *.ico *.bmp *.png *.gif *.tif)|*.jpg;*.ico;*.bmp;*.png;*.gif;*.tif||");
 // Told for every list change and every build asked for while a build runs.
 inline constexpr const char* kBusyMessage = RC_TRANSLATE_NOOP("Reelcrate", "正在生成媒体包，请等待......");
+
+// Between the reasons a file is flagged or fails for, told in one line.
+inline constexpr const char* kReasonSeparator = RC_TRANSLATE_NOOP("Reelcrate", "，");
 
 // Operator messages of the lists and the build.
 inline constexpr const char* kDeleteVideoHint = RC_TRANSLATE_NOOP("Reelcrate", "请选中要删除的视频信息......");
@@ -27,18 +31,11 @@ inline constexpr const char* kCopyFailFormat = "Copy %s fail";
 inline constexpr const char* kReadFailFormat = "Read %s fail";
 inline constexpr const char* kWriteFailFormat = "Write %s fail";
 
-// The one formatter of every text above: replaces its one "%s" of the format, in the
-// operator's language, with text (bytes as they are, no length limit).
-inline std::string FormatText(const char* format, const std::string& text) {
-    const std::string translated = UiText(format);
-    std::string_view pattern(translated);
-    auto at = pattern.find("%s");
-    if (at == std::string_view::npos) return std::string(pattern);
-    std::string out(pattern.substr(0, at));
-    out += text;
-    out += pattern.substr(at + 2);
-    return out;
-}
+// The one formatter of every text above: replaces the "%s" of the format, in the
+// operator's language, with texts in their order (bytes as they are, no length limit);
+// a "%s" beyond the texts stays as it is.
+std::string FormatText(const char* format, std::initializer_list<std::string_view> texts);
+inline std::string FormatText(const char* format, const std::string& text) { return FormatText(format, {text}); }
 
 inline constexpr const char* kPackFailedMessage = RC_TRANSLATE_NOOP("Reelcrate", "生成媒体包失败!");
 inline constexpr const char* kPackSucceededMessage = RC_TRANSLATE_NOOP("Reelcrate", "生成媒体包成功!");

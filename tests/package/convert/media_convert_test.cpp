@@ -22,6 +22,7 @@
 #include "md5.h"
 #include "probe/media_probe.h"
 #include "support/temp_folder.h"
+#include "texts/ui_text.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +109,30 @@ ConvertRequest Request(const std::string& file, MediaKind kind, const std::strin
 }
 
 const std::atomic<bool> kGoOn{false};
+
+// For its lifetime, every text shown through the translation hook has each run of
+// non-ASCII characters turned into '~' (placeholders stay): a text that skipped the
+// hook is left in Chinese.
+class CStandInTranslation {
+public:
+    CStandInTranslation() {
+        SetUiTextTranslator([](const char* source) {
+            std::string text;
+            for (const char* c = source; *c; ++c) {
+                if (static_cast<unsigned char>(*c) < 0x80) text += *c;
+                else if (text.empty() || text.back() != '~') text += '~';
+            }
+            return text;
+        });
+    }
+    ~CStandInTranslation() { SetUiTextTranslator({}); }
+};
+
+bool IsAscii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
 
 // Filter chains: what turns a source upright and onto the screen.
 struct ChainCase {
@@ -272,7 +297,8 @@ TEST(PictureConversion, UprightPortraitPictureIsLeftAsItIs) {
     EXPECT_TRUE(Listing(out.Path()).empty());
 }
 
-// Sources that cannot be converted: a clear failure naming the file, nothing left.
+// Sources that cannot be converted: a clear failure naming the file, in the operator's
+// language, and nothing left.
 struct BadCase {
     const char* file;
     MediaKind kind;
@@ -283,8 +309,10 @@ class BrokenSource : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BrokenSource, FailsNamingTheFileAndLeavesNothing) {
     CTempFolder out;
+    const CStandInTranslation translated;
     auto converted = ConvertMedia(Request(GetParam().file, GetParam().kind, out.Path()), kGoOn);
     ASSERT_FALSE(converted.ok());
+    EXPECT_TRUE(IsAscii(converted.error().message)) << converted.error().message;
     EXPECT_EQ(converted.error().path, MediaFolder::Path(GetParam().file));
     EXPECT_NE(ConvertFailureText(converted.error()).find(GetParam().file), std::string::npos);
     EXPECT_TRUE(Listing(out.Path()).empty());
@@ -313,8 +341,10 @@ TEST(ConvertCancel, MidwayLeavesNothing) {
 TEST(ConvertOutput, AnExistingFileIsNotOverwritten) {
     CTempFolder out;
     const std::string taken = out.Write(OutputName("landscape.png", "png"), "mine");
+    const CStandInTranslation translated;
     auto converted = ConvertMedia(Request("landscape.png", P, out.Path()), kGoOn);
     ASSERT_FALSE(converted.ok());
+    EXPECT_TRUE(IsAscii(converted.error().message)) << converted.error().message;
     EXPECT_EQ(converted.error().path, taken);
     std::ifstream in(taken);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");

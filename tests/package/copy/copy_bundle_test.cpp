@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "copy/copy_bundle.h"
+#include "copy/copy_format.h"
 #include "copy/copy_job.h"
 #include "copy/copy_texts.h"
 #include "copy_kit.h"
@@ -95,6 +100,64 @@ TEST_F(CopyToFolder, TheBundleItselfIsNotItsTarget) {
     EXPECT_EQ(copied.error().message.rfind(kTargetIsSource, 0), 0u) << copied.error().message;
     EXPECT_EQ(Names(source.Path()), std::vector<std::string>{"TavroUpdate.zip"});
 }
+
+// Writes past a size fail (EFBIG) for the lifetime of the limit, as on a full medium.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~CFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+
+struct LateFault {
+    const char* name;
+    const char* text;  // the operator text the failure tells
+    int errorNumber;
+    bool full;         // the write runs out of room
+    std::function<void(const std::string&)> afterWrite;  // given the written copy
+};
+
+void PrintTo(const LateFault& fault, std::ostream* out) { *out << fault.name; }
+
+class CopyFailsLate : public CopyToFolder, public ::testing::WithParamInterface<LateFault> {};
+
+// A copy that fails once it is being written names TavroUpdate.zip in the target folder,
+// the file the operator knows, not the hidden name it is written under; the earlier
+// bundle stays and nothing else is left.
+TEST_P(CopyFailsLate, NamesTheTargetAndKeepsTheEarlierBundle) {
+    const std::string bundle = source.Write("TavroUpdate.zip", CopyTestBundle(3 << 20));
+    target.Write("TavroUpdate.zip", "earlier");
+    std::optional<CFileSizeLimit> limit;
+    if (GetParam().full) limit.emplace(1 << 20);
+    const auto copied = CopyBundle({bundle, target.Path(), GetParam().afterWrite}, cancel, {});
+    limit.reset();
+    ASSERT_FALSE(copied);
+    const std::string finalPath = target.Path("TavroUpdate.zip");
+    EXPECT_EQ(copied.error().path, finalPath);
+    EXPECT_EQ(copied.error().message, AtPath(GetParam().text, finalPath));
+    EXPECT_EQ(copied.error().errorNumber, GetParam().errorNumber);
+    EXPECT_EQ(ReadAll(finalPath), "earlier");
+    EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"TavroUpdate.zip"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyFailsLate,
+    ::testing::Values(LateFault{"WriteRunsOutOfRoom", kWriteFailed, EFBIG, true, {}},
+                      LateFault{"CopyShortenedBeforeTheReadBack", kReadBackLength, 0, false,
+                                [](const std::string& copy) { ASSERT_EQ(::truncate(copy.c_str(), 1000), 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class Recorder : public IJobObserver {
 public:
