@@ -251,7 +251,7 @@ void CMD5::TransformEach(CMD5* const* digests, const unsigned char* const* block
 void CMD5::UpdateEach(CMD5* const* digests, const unsigned char* const* inputs, std::size_t count,
                       std::uint32_t length) {
     bool together = count == 3;
-    const std::uint32_t index = (digests[0]->m_count[0] >> 3) & 0x3F;
+    const std::uint32_t index = together ? (digests[0]->m_count[0] >> 3) & 0x3F : 0;
     for (std::size_t i = 1; i < count && together; ++i) together = ((digests[i]->m_count[0] >> 3) & 0x3F) == index;
     if (!together) {
         for (std::size_t i = 0; i < count; ++i) digests[i]->Update(inputs[i], length);
