@@ -80,7 +80,7 @@ int ReplaceFile(const char* path, const std::string& content) {
     // A replaced file keeps its permissions; a new one gets the usual 0666 less umask.
     if (exists) ::fchmod(tmp.Get(), st.st_mode & 07777);
 
-    bool written = WriteFully(tmp.Get(), content.data(), content.size());
+    bool written = WriteFully(tmp.Get(), content.data(), content.size()).ok();
     if (::close(tmp.Release()) != 0) written = false;
     if (!written) {
         std::fputs("Fwrite error\n", stderr);

@@ -10,6 +10,18 @@
 
 #include "write_fully.h"
 
+namespace {
+
+// The failure of path with the current errno, which is kept for callers that read it.
+Failure Failed(const std::string& path) {
+    const int error = errno;
+    Failure failure{{}, path, {}, error};
+    errno = error;
+    return failure;
+}
+
+}  // namespace
+
 CFileException::CFileException(std::string path, int errorNumber)
     : std::runtime_error(path + ": " + std::strerror(errorNumber)),
       m_path(std::move(path)),
@@ -18,7 +30,7 @@ CFileException::CFileException(std::string path, int errorNumber)
 std::string CFileException::ErrorText() const { return std::strerror(m_errno); }
 
 CFile::CFile(const std::string& path, unsigned flags) {
-    if (!Open(path, flags)) throw CFileException(path, errno);
+    if (auto opened = Open(path, flags); !opened) throw CFileException(path, opened.error().errorNumber);
 }
 
 CFile::~CFile() { Abort(); }
@@ -35,7 +47,7 @@ CFile& CFile::operator=(CFile&& other) noexcept {
     return *this;
 }
 
-bool CFile::Open(const std::string& path, unsigned flags) noexcept {
+Result<void> CFile::Open(const std::string& path, unsigned flags) {
     Abort();
     int oflags = O_CLOEXEC;
     if (flags & modeReadWrite)
@@ -49,17 +61,17 @@ bool CFile::Open(const std::string& path, unsigned flags) noexcept {
     do {
         fd = ::open(path.c_str(), oflags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    if (fd < 0) return Failed(path);
     // A folder opens for reading on Linux; it is not a file.
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
-        return false;
+        return Failed(path);
     }
     m_fd = fd;
     m_path = path;
-    return true;
+    return {};
 }
 
 void CFile::Attach(int fd, const std::string& path) noexcept {

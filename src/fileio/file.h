@@ -6,9 +6,11 @@
 #include <string>
 
 #include "file_error.h"
+#include "result.h"
 
 // A file descriptor that closes itself. Open() reports failure through its result
-// (errno is left set); the reading and writing operations throw CFileException.
+// (the path and errno, which is left set too); the reading and writing operations
+// throw CFileException.
 class CFile {
 public:
     enum OpenFlags : unsigned {
@@ -28,7 +30,7 @@ public:
     CFile(CFile&& other) noexcept;
     CFile& operator=(CFile&& other) noexcept;
 
-    bool Open(const std::string& path, unsigned flags) noexcept;
+    Result<void> Open(const std::string& path, unsigned flags);
     // Takes ownership of a descriptor opened elsewhere (closing any held one).
     void Attach(int fd, const std::string& path) noexcept;
     bool IsOpen() const noexcept { return m_fd >= 0; }

@@ -4,17 +4,20 @@
 #include <cerrno>
 #include <unistd.h>
 
-ssize_t ReadFully(int fd, void* buffer, std::size_t count) {
+Result<std::size_t> ReadFully(int fd, void* buffer, std::size_t count) {
     auto* p = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::read(fd, p + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return -1;
+            const int error = errno;
+            Failure failure{{}, {}, {}, error};
+            errno = error;
+            return failure;
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    return static_cast<ssize_t>(done);
+    return done;
 }

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
-// Writes all count bytes to fd, going on after short writes and interruptions.
-// False on the first real error, with errno set.
-bool WriteFully(int fd, const void* data, std::size_t count);
+#include "result.h"
+
+// Writes all count bytes to fd, going on after short writes and interruptions. Fails
+// on the first real error (errno, also left set; no path: the caller knows it).
+Result<void> WriteFully(int fd, const void* data, std::size_t count);

@@ -8,6 +8,7 @@
  *   RC_FAULT_KIND=KIND     with RC_FAULT_AT=N: the Nth call of KIND fails, once
  *   RC_FAULT_LOG=FILE      when the fault fires, "kind n path" is written to FILE
  *   RC_FAULT_ERRNO=N       the fault fails with errno N instead of its kind's usual one
+ *   RC_FAULT_THREAD=NAME   only calls made on threads of that name count
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -18,6 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -36,6 +38,7 @@ static unsigned long g_faultAt;
 static char g_root[4096];
 static size_t g_rootLength;
 static int g_errno;
+static char g_thread[16];
 
 static void* Real(const char* name) {
     void* f = dlsym(RTLD_NEXT, name);
@@ -49,6 +52,8 @@ __attribute__((constructor)) static void Setup(void) {
         strcpy(g_root, root);
         g_rootLength = strlen(g_root);
     }
+    const char* thread = getenv("RC_FAULT_THREAD");
+    if (thread) snprintf(g_thread, sizeof g_thread, "%s", thread);
     const char* number = getenv("RC_FAULT_ERRNO");
     if (number) g_errno = atoi(number);
     const char* kind = getenv("RC_FAULT_KIND");
@@ -98,6 +103,10 @@ static void Log(int kind, unsigned long n, const char* what) {
 
 /* Counts one call of kind; true when this one is to fail (errno is then set). */
 static int Fault(int kind, const char* what) {
+    if (g_thread[0]) {
+        char name[16] = "";
+        if (prctl(PR_GET_NAME, name, 0, 0, 0) != 0 || strcmp(name, g_thread) != 0) return 0;
+    }
     const unsigned long n = __atomic_add_fetch(&g_counts[kind], 1, __ATOMIC_SEQ_CST);
     if (kind != g_faultKind || n != g_faultAt) return 0;
     Log(kind, n, what);

@@ -19,6 +19,7 @@ import errno
 import io
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -46,7 +47,7 @@ class Sweep:
                 f.write(rnd.randbytes(size) if name != "still.bmp" else b"BM" + bytes(size))
             self.media.append(path)
 
-    def run(self, tag, kind=None, at=None, errno_=None):
+    def run(self, tag, kind=None, at=None, errno_=None, thread=None):
         work = os.path.join(self.root, f"work-{tag}")
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
@@ -63,6 +64,8 @@ class Sweep:
             env["RC_FAULT_KIND"], env["RC_FAULT_AT"] = kind, str(at)
         if errno_:
             env["RC_FAULT_ERRNO"] = str(errno_)
+        if thread:
+            env["RC_FAULT_THREAD"] = thread
         result = subprocess.run([self.reelcrate, "pack", "--quiet", "--workdir", work, *self.media],
                                 capture_output=True, env=env, timeout=120)
         fired = None
@@ -153,6 +156,22 @@ def lock_problems(sweep):
     return bad
 
 
+def digest_problems(sweep):
+    """A package that cannot be read for its descriptor's digest fails the build."""
+    bad = []
+    # The packages are digested on a thread of their own while they are copied into the
+    # bundle; its first open is of the first model's package.
+    work, result, fired, _ = sweep.run("digest-open", "open", 1, thread="rc-pkg-digest")
+    lines = result.stderr.decode().splitlines()
+    path = fired.split(" ", 2)[2] if fired and fired.count(" ") >= 2 else ""
+    package = re.fullmatch(r".*/\.reelcrate-job-[^/]+/[^/]+update[0-9.]+\.zip", path)
+    if not package or result.returncode != 1 or f"Read {path} fail: Permission denied" not in lines:
+        bad.append(f"package digest open ({fired}): exit {result.returncode}, not failed with the package's read: "
+                   f"{lines!r}")
+    bad += [f"package digest open: {p}" for p in sweep.check(work, result, "open", fired)]
+    return bad
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("reelcrate")
@@ -195,6 +214,7 @@ def main():
                 if found:
                     bad.append(f"{kind} #{n} ({fired or 'not reached'}): " + "; ".join(found))
         bad += lock_problems(sweep)
+        bad += digest_problems(sweep)
         for line in bad:
             print(line)
         print(f"{len(points)} failure points: {failed} builds failed soundly, {built} built whole "

@@ -97,7 +97,7 @@ TEST_F(JobControl, SecondJobInTheSameFolderIsRefused) {
     runner.join();
     EXPECT_EQ(firstResult.outcome, JobOutcome::Succeeded);
     EXPECT_EQ(Listing(), Texts{"TavroUpdate.zip"});
-    EXPECT_TRUE(CheckZipArchive((work / "TavroUpdate.zip").string()).whole);
+    EXPECT_TRUE(CheckZipArchive((work / "TavroUpdate.zip").string()).ok());
 
     // The folder is free again.
     window.Clear();

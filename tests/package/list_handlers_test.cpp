@@ -242,7 +242,9 @@ TEST(WorkDir, CurrentDirectoryTooLongIsNotCutAndStagingRefuses) {
     CPackDriver dlg(window);
     EXPECT_EQ(dlg.WorkDir(), "");
     dlg.AddVideoFiles({scratch.Write("a.mp4", "a")});
-    EXPECT_EQ(dlg.StageMedia(), 0);
+    dlg.OnPack();
+    dlg.WaitForJob();
+    EXPECT_EQ(dlg.LastResult().outcome, JobOutcome::Refused);
     EXPECT_EQ(window.Messages(), std::vector<std::string>{"没有可用的工作文件夹，无法生成媒体包"});
 }
 

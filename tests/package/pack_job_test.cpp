@@ -207,21 +207,6 @@ TEST_F(PackJob, FailureKeepsTheEarlierBundleAndLeavesNothing) {
     }
 }
 
-// The entry of an archive, whole (stored or deflated, not encrypted).
-std::string EntryBytes(const fs::path& zip, const std::string& name) {
-    std::string bytes;
-    unzFile uf = unzOpen64(zip.c_str());
-    if (!uf) return bytes;
-    if (unzLocateFile(uf, name.c_str(), 1) == UNZ_OK && unzOpenCurrentFile(uf) == UNZ_OK) {
-        char buffer[8192];
-        int n;
-        while ((n = unzReadCurrentFile(uf, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-        unzCloseCurrentFile(uf);
-    }
-    unzClose(uf);
-    return bytes;
-}
-
 // A time as the zip format stores it: DOS date in the high half, time in the low.
 unsigned long DosStamp(std::time_t when, bool utc) {
     std::tm t{};
@@ -273,7 +258,7 @@ TEST_P(MediaEntryTimes, AreTheBuildsTimeNeverTheSources) {
     std::vector<ZipEntryInfo> entries;
     ASSERT_TRUE(ReadZipEntries((work / "TavroUpdate.zip").string(), entries));
     for (const auto& m : kDeviceModels) {
-        const std::string package = scratch.Write(PackageNameFor(m.name), EntryBytes(work / "TavroUpdate.zip", PackageNameFor(m.name)));
+        const std::string package = scratch.Write(PackageNameFor(m.name), ZipEntryBytes((work / "TavroUpdate.zip").string(), PackageNameFor(m.name)));
         std::vector<ZipEntryInfo> inner;
         ASSERT_TRUE(ReadZipEntries(package, inner)) << m.name;
         ASSERT_EQ(inner.size(), 6u) << m.name;  // two documents, three media, the manifest

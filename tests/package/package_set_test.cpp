@@ -10,6 +10,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "archive/deflated_entry.h"
 #include "model_package/package_set.h"
 #include "support/scratch_dir.h"
 #include "support/zip_entries.h"
@@ -49,7 +50,7 @@ class PackageSet : public ::testing::Test {
 protected:
     // Adds a source file of these bytes to set as name; the digest it was taken with
     // may be given wrong on purpose.
-    CPackageSet::Result AddFile(CPackageSet& set, const std::string& name, const std::string& bytes,
+    Result<void> AddFile(CPackageSet& set, const std::string& name, const std::string& bytes,
                                 std::uint32_t crc, std::uint64_t size) {
         WriteAll("source.bin", bytes);
         const int fd = ::open("source.bin", O_RDONLY);
@@ -69,10 +70,9 @@ TEST_F(PackageSet, PackagesShareTheDeflatedDataAndEachOpensWithThePassword) {
     ASSERT_TRUE(set.Open());
     std::string media(3 << 20, '\0');
     for (std::size_t i = 0; i < media.size(); ++i) media[i] = static_cast<char>((i * 2654435761u) >> 13);
-    ASSERT_EQ(set.AddBytes({"Policy2.xml", "Policy2.xml", "media_policy.config"}, {"<a/>", "<a/>", "<c/>"}, 0x5a210000),
-              CPackageSet::Result::Ok);
-    ASSERT_EQ(AddFile(set, "TavroVideo0.mp4", media, Crc(media), media.size()), CPackageSet::Result::Ok);
-    ASSERT_EQ(AddFile(set, "TavroPicture0.png", "", 0, 0), CPackageSet::Result::Ok);
+    ASSERT_TRUE(set.AddBytes({"Policy2.xml", "Policy2.xml", "media_policy.config"}, {"<a/>", "<a/>", "<c/>"}, 0x5a210000));
+    ASSERT_TRUE(AddFile(set, "TavroVideo0.mp4", media, Crc(media), media.size()));
+    ASSERT_TRUE(AddFile(set, "TavroPicture0.png", "", 0, 0));
     ASSERT_TRUE(set.Close());
     EXPECT_EQ(set.Error(), "");
 
@@ -120,26 +120,30 @@ TEST_F(PackageSet, ChangedSourceOrCancelStopsTheEntry) {
         std::uint32_t crc;
         std::uint64_t size;
         bool cancel;
-        CPackageSet::Result expected;
+        const char* expected;  // the step it stops at
     };
     const Case cases[] = {
-        {"other bytes", Crc(bytes) ^ 1, bytes.size(), false, CPackageSet::Result::Changed},
-        {"grown", Crc(bytes), bytes.size() - 1, false, CPackageSet::Result::Changed},
-        {"shrunk", Crc(bytes), bytes.size() + 1, false, CPackageSet::Result::Changed},
-        {"cancelled", Crc(bytes), bytes.size(), true, CPackageSet::Result::Cancelled},
+        {"other bytes", Crc(bytes) ^ 1, bytes.size(), false, kEntryChangedStep},
+        {"grown", Crc(bytes), bytes.size() - 1, false, kEntryChangedStep},
+        {"shrunk", Crc(bytes), bytes.size() + 1, false, kEntryChangedStep},
+        {"cancelled", Crc(bytes), bytes.size(), true, kEntryCancelledStep},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::atomic<bool> cancel{c.cancel};
         CPackageSet set({"a.zip", "b.zip"}, kPassword, RandomHead, &cancel);
         ASSERT_TRUE(set.Open());
-        EXPECT_EQ(AddFile(set, "TavroVideo0.mp4", bytes, c.crc, c.size), c.expected);
+        const auto added = AddFile(set, "TavroVideo0.mp4", bytes, c.crc, c.size);
+        ASSERT_FALSE(added);
+        EXPECT_STREQ(added.error().step.c_str(), c.expected);
     }
 }
 
 TEST_F(PackageSet, ArchiveThatCannotBeCreatedIsNamed) {
     CPackageSet set({"a.zip", "missing/b.zip"}, kPassword, RandomHead, nullptr);
-    EXPECT_FALSE(set.Open());
+    const auto opened = set.Open();
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().message, "error opening missing/b.zip");
     EXPECT_EQ(set.Error(), "error opening missing/b.zip");
 }
 

@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "job/outcome_texts.h"
+#include "md5.h"
+#include "models/device_model.h"
+#include "policy/policy_document.h"
 #include "support/pack_driver.h"
 #include "support/recording_window.h"
 #include "support/temp_folder.h"
+#include "support/zip_entries.h"
 
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
@@ -67,25 +72,26 @@ protected:
     }
 };
 
+// The rows as the lists name them, their digests as the job computes them, saved by
+// the policy layer.
 TEST_P(PolicyGolden, DocumentMatchesItsGoldenFileByteForByte) {
     const GoldenCase& c = GetParam();
     AddRows(c.rows);
-    static const char* const kNames[] = {"Policy2.xml", "Policy1.xml", "media_policy.config",
-                                         "picture_policy.config"};
-    ASSERT_EQ(dlg.StageMedia(), 1);
-    const std::string folder = dlg.JobFolder();
-    EXPECT_EQ(dlg.WritePolicyDocument(c.kind), 1);
-    EXPECT_EQ(ReadAll(folder + kNames[c.kind - 1]),
-              ReadAll(std::string(RC_TEST_DATA_DIR) + "/policy/" + c.golden));
     EXPECT_TRUE(window.Messages().empty());
+    const JobSnapshot snapshot = MakePackSnapshot(dlg.Lists(), work, std::nullopt, false);
+    const auto& rows = PolicyListsVideos(c.kind) ? snapshot.videos : snapshot.pictures;
+    std::vector<PolicyFile> media;
+    for (const auto& row : rows) media.push_back({row.name, MD5ToUpper(MD5File(row.source))});
+    const std::string path = scratch.Path("out/") + PolicyFileName(c.kind);
+    fs::create_directory(scratch.Path("out"));
+    ASSERT_TRUE(SavePolicyDocument(c.kind, media, path));
+    EXPECT_EQ(ReadAll(path), ReadAll(std::string(RC_TEST_DATA_DIR) + "/policy/" + c.golden));
 
-    // A second build with the same rows writes the same bytes.
-    const std::string first = ReadAll(folder + kNames[c.kind - 1]);
-    EXPECT_EQ(dlg.WritePolicyDocument(c.kind), 1);
-    EXPECT_EQ(ReadAll(folder + kNames[c.kind - 1]), first);
-    // Nothing of the job is left in the working folder once it is cleaned up.
-    EXPECT_EQ(dlg.RemoveGeneratedFiles(), 1);
-    EXPECT_TRUE(fs::is_empty(work));
+    // Saved again over the first: the same bytes, and nothing else beside them.
+    const std::string first = ReadAll(path);
+    ASSERT_TRUE(SavePolicyDocument(c.kind, media, path));
+    EXPECT_EQ(ReadAll(path), first);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path("out")), fs::directory_iterator()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,32 +108,69 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-class Policy : public PolicyFixture, public ::testing::Test {};
+class Policy : public PolicyFixture, public ::testing::Test {
+protected:
+    void Pack() {
+        dlg.OnPack();
+        dlg.WaitForJob();
+    }
+    // The job's own folder, looked up from inside the job while it runs.
+    std::string JobFolder() const {
+        for (const auto& e : fs::directory_iterator(work))
+            if (e.path().filename().string().rfind(".reelcrate-job-", 0) == 0) return e.path().string() + "/";
+        return {};
+    }
+    // The entry names of one model's package inside the bundle.
+    Texts PackageEntries(const DeviceModel& model) {
+        const std::string package = scratch.Write(PackageNameFor(model.name),
+                                                  ZipEntryBytes(work + "TavroUpdate.zip", PackageNameFor(model.name)));
+        std::vector<ZipEntryInfo> entries;
+        EXPECT_TRUE(ReadZipEntries(package, entries)) << model.name;
+        Texts names;
+        for (const auto& e : entries) names.push_back(e.name);
+        return names;
+    }
+};
 
-TEST_F(Policy, EmptyListWritesNothingAndReturnsZero) {
+// An empty list writes no documents of its own: a package of videos alone holds the
+// video document, the videos and the manifest.
+TEST_F(Policy, EmptyListWritesNothing) {
     dlg.AddVideoFiles({Source("a.mp4", "a")});
-    ASSERT_EQ(dlg.StageMedia(), 1);
-    EXPECT_EQ(dlg.WritePolicyDocument(2), 0);
-    EXPECT_EQ(dlg.WritePolicyDocument(4), 0);
-    EXPECT_EQ(dlg.WritePolicyDocument(1), 1);
-    EXPECT_EQ(dlg.WritePolicyDocument(3), 1);
-    EXPECT_FALSE(fs::exists(dlg.JobFolder() + "Policy1.xml"));
-    EXPECT_FALSE(fs::exists(dlg.JobFolder() + "picture_policy.config"));
-    EXPECT_TRUE(window.Messages().empty());
+    Pack();
+    ASSERT_TRUE(dlg.JobSucceeded()) << FailureText(dlg.LastResult().failure);
+    EXPECT_EQ(window.Messages(), Texts{"生成媒体包成功!"});
+    for (const auto& model : kDeviceModels)
+        EXPECT_EQ(PackageEntries(model), (Texts{model.videoPolicyFile, "TavroVideo0.mp4", kManifestName}))
+            << model.name;
 }
 
-TEST_F(Policy, DocumentThatCannotBeSavedFails) {
+TEST_F(Policy, DocumentThatCannotBeSavedFailsTheBuild) {
     dlg.AddPictureFiles({Source("a.jpg", "a")});
-    ASSERT_EQ(dlg.StageMedia(), 1);
-    const std::string path = dlg.JobFolder() + "Policy1.xml";
-    fs::create_directory(path);
-    EXPECT_EQ(dlg.WritePolicyDocument(2), -1);
-    EXPECT_EQ(window.Messages(), Texts{"Write " + path + " fail: Is a directory"});
+    // A folder where the job is about to save the picture document.
+    std::string path;
+    dlg.SetProgressHook([&](const JobProgress& p) {
+        if (p.step != kStepReadMedia || !path.empty()) return;
+        path = JobFolder() + "Policy1.xml";
+        fs::create_directory(path);
+    });
+    Pack();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(dlg.LastResult().outcome, JobOutcome::Failed);
+    EXPECT_EQ(window.Messages(), (Texts{"Write " + path + " fail: Is a directory", "生成媒体包失败!"}));
+    EXPECT_TRUE(fs::is_empty(work));
 }
 
+// The documents carry the digests: a source that cannot be digested stops the build
+// before any document is written, and nothing is left.
 TEST_F(Policy, DocumentsNeedTheSourcesDigestedFirst) {
-    dlg.AddVideoFiles({Source("a.mp4", "abc")});
-    EXPECT_EQ(dlg.WritePolicyDocument(1), -1);
+    const std::string source = Source("a.mp4", "abc");
+    dlg.AddVideoFiles({source});
+    fs::remove(source);
+    Pack();
+    const JobResult result = dlg.LastResult();
+    EXPECT_EQ(result.outcome, JobOutcome::Failed);
+    EXPECT_EQ(result.failure.step, kStepReadMedia);
+    EXPECT_EQ(result.failure.path, source);
     EXPECT_TRUE(fs::is_empty(work));
 }
 

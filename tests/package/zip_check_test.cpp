@@ -61,11 +61,10 @@ protected:
             const std::string source = folder.Write("src/" + name, bytes);
             const int fd = ::open(source.c_str(), O_RDONLY);
             ASSERT_GE(fd, 0);
-            std::uint32_t crc = 0;
-            EXPECT_EQ(AddDeflatedEntry(out.Handle(), name, fd, bytes.size(), 0x5a212345, nullptr, nullptr, crc),
-                      EntryResult::Ok);
+            const auto added = AddDeflatedEntry(out.Handle(), name, fd, bytes.size(), 0x5a212345, nullptr, nullptr);
+            EXPECT_TRUE(added);
             ::close(fd);
-            entries.push_back({name, crc, bytes.size()});
+            entries.push_back({name, added ? *added : 0, bytes.size()});
         }
         ASSERT_TRUE(out.Close());
         bytes = ReadAll(path);
@@ -78,8 +77,8 @@ protected:
 };
 
 TEST_F(ZipCheck, ArchivesThatAgreePass) {
-    const ZipCheckResult ours = CheckZipArchive(path, &entries);
-    EXPECT_TRUE(ours.whole) << ours.problem;
+    const Result<void> ours = CheckZipArchive(path, &entries);
+    EXPECT_TRUE(ours.ok()) << ours.error().message;
     // Archives of other writers: Info-ZIP's (also with forced zip64 fields) and Python's.
     const std::string src = folder.Path("src");
     ASSERT_TRUE(RunQuietly("cd '" + src + "' && zip -q ../info.zip first.bin second.config third"));
@@ -88,8 +87,8 @@ TEST_F(ZipCheck, ArchivesThatAgreePass) {
                            "zipfile.ZIP_DEFLATED); z.write('first.bin'); "
                            "z.open('big', 'w', force_zip64=True).write(b'x' * 100); z.close()\""));
     for (const char* name : {"info.zip", "info64.zip", "py.zip"}) {
-        const ZipCheckResult other = CheckZipArchive(folder.Path(name));
-        EXPECT_TRUE(other.whole) << name << ": " << other.problem;
+        const Result<void> other = CheckZipArchive(folder.Path(name));
+        EXPECT_TRUE(other.ok()) << name << ": " << other.error().message;
     }
 }
 
@@ -106,9 +105,9 @@ TEST_P(ZipCheckDamage, IsFound) {
     std::string damaged = bytes;
     GetParam().apply(damaged, Parse(bytes));
     Rewrite(damaged);
-    const ZipCheckResult result = CheckZipArchive(path, &entries);
-    EXPECT_FALSE(result.whole);
-    EXPECT_NE(result.problem.find(GetParam().problem), std::string::npos) << result.problem;
+    const Result<void> result = CheckZipArchive(path, &entries);
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error().message.find(GetParam().problem), std::string::npos) << result.error().message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,13 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZipCheck, TellsAnArchiveThatCannotBeRead) {
-    const ZipCheckResult missing = CheckZipArchive(folder.Path("none.zip"));
-    EXPECT_FALSE(missing.whole);
-    EXPECT_EQ(missing.errorNumber, ENOENT);
-    const ZipCheckResult wrongNames = CheckZipArchive(path, nullptr);
-    EXPECT_TRUE(wrongNames.whole);
+    const Result<void> missing = CheckZipArchive(folder.Path("none.zip"));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().errorNumber, ENOENT);
+    const Result<void> wrongNames = CheckZipArchive(path, nullptr);
+    EXPECT_TRUE(wrongNames.ok());
     entries[0].name = "other.bin";
-    EXPECT_FALSE(CheckZipArchive(path, &entries).whole);
+    EXPECT_FALSE(CheckZipArchive(path, &entries).ok());
 }
 
 }  // namespace

@@ -22,13 +22,13 @@ class Checker {
 public:
     Checker(int fd, std::uint64_t length) : m_fd(fd), m_length(length) {}
 
-    ZipCheckResult Run(const std::vector<ZipCheckEntry>* expected);
+    Result<void> Run(const std::string& path, const std::vector<ZipCheckEntry>* expected);
 
 private:
     // Reads exactly n bytes at offset; false (with the problem told) when it cannot.
     bool ReadAt(std::uint64_t offset, std::size_t n, std::vector<unsigned char>& out);
     bool Problem(std::string text) {
-        if (m_result.problem.empty()) m_result.problem = std::move(text);
+        if (m_problem.empty()) m_problem = std::move(text);
         return false;
     }
     bool FindEnd();
@@ -36,7 +36,8 @@ private:
 
     int m_fd;
     std::uint64_t m_length;
-    ZipCheckResult m_result;
+    std::string m_problem;  // the first disagreement found
+    int m_errorNumber = 0;  // errno when the archive could not be read
     ZipEnd m_end;
 };
 
@@ -49,7 +50,7 @@ bool Checker::ReadAt(std::uint64_t offset, std::size_t n, std::vector<unsigned c
         const ssize_t got = ::pread(m_fd, out.data() + done, n - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            m_result.errorNumber = errno;
+            m_errorNumber = errno;
             return Problem("it cannot be read");
         }
         if (got == 0) return Problem("it ends before " + std::to_string(offset + n));
@@ -164,21 +165,16 @@ bool Checker::CheckEntries(const std::vector<ZipCheckEntry>* expected) {
     return true;
 }
 
-ZipCheckResult Checker::Run(const std::vector<ZipCheckEntry>* expected) {
-    m_result.whole = FindEnd() && CheckEntries(expected);
-    return m_result;
+Result<void> Checker::Run(const std::string& path, const std::vector<ZipCheckEntry>* expected) {
+    if (FindEnd() && CheckEntries(expected)) return {};
+    return Failure{{}, path, m_problem, m_errorNumber};
 }
 
 }  // namespace
 
-ZipCheckResult CheckZipArchive(const std::string& path, const std::vector<ZipCheckEntry>* expected) {
+Result<void> CheckZipArchive(const std::string& path, const std::vector<ZipCheckEntry>* expected) {
     CUniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (!file.Valid() || ::fstat(file.Get(), &st) != 0) {
-        ZipCheckResult result;
-        result.errorNumber = errno;
-        result.problem = "it cannot be read";
-        return result;
-    }
-    return Checker(file.Get(), static_cast<std::uint64_t>(st.st_size)).Run(expected);
+    if (!file.Valid() || ::fstat(file.Get(), &st) != 0) return Failure{{}, path, "it cannot be read", errno};
+    return Checker(file.Get(), static_cast<std::uint64_t>(st.st_size)).Run(path, expected);
 }

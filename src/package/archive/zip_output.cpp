@@ -143,7 +143,7 @@ CZipOutput::~CZipOutput() {
     if (m_stream->fd >= 0) ::close(m_stream->fd);
 }
 
-bool CZipOutput::Create(const std::string& path) {
+Result<void> CZipOutput::Create(const std::string& path) {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = OpenFile;
     functions.zread_file = ReadFile;
@@ -160,18 +160,19 @@ bool CZipOutput::Create(const std::string& path) {
             ::close(m_stream->fd);
             m_stream->fd = -1;
         }
-        return false;
+        return Failure{{}, path, {}, m_stream->error};
     }
-    return true;
+    return {};
 }
 
 void CZipOutput::SetSyncOnClose(bool sync) { m_stream->sync = sync; }
 
-bool CZipOutput::Close() {
-    if (!m_zf) return false;
+Result<void> CZipOutput::Close() {
+    if (!m_zf) return Failure{{}, {}, {}, m_stream->error};
     const int closed = zipClose(m_zf, nullptr);
     m_zf = nullptr;
-    return closed == ZIP_OK && m_stream->error == 0;
+    if (closed == ZIP_OK && m_stream->error == 0) return {};
+    return Failure{{}, {}, {}, m_stream->error};
 }
 
 int CZipOutput::Error() const { return m_stream->error; }

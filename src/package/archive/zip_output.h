@@ -6,6 +6,8 @@
 #include <minizip/zip.h>
 #include <string>
 
+#include "result.h"
+
 // A zip archive written through minizip onto a file descriptor of our own. Writes are
 // buffered here; the first failing system call's errno is kept, so a failure is told
 // with its reason, and after it every later call fails too: minizip never writes a
@@ -17,15 +19,16 @@ public:
     CZipOutput(const CZipOutput&) = delete;
     CZipOutput& operator=(const CZipOutput&) = delete;
 
-    // Creates (or replaces) the archive at path. False with Error() set.
-    bool Create(const std::string& path);
+    // Creates (or replaces) the archive at path; fails with path and errno.
+    Result<void> Create(const std::string& path);
     zipFile Handle() const { return m_zf; }
     // With sync, the file is flushed to the disk before it is closed.
     void SetSyncOnClose(bool sync);
-    // Writes the central directory and closes the file. False when the archive is not
-    // whole on disk; Error() then holds the reason when the system gave one.
-    bool Close();
-    // errno of the first failed call (0 when none failed).
+    // Writes the central directory and closes the file. Fails when the archive is not
+    // whole on disk, with errno when the system gave one.
+    Result<void> Close();
+    // errno of the first failed call (0 when none failed): what a write through
+    // Handle() that minizip reported as failed ran into.
     int Error() const;
 
     struct Stream;

@@ -165,7 +165,7 @@ Result<bool> ConvertPicture(const ConvertRequest& request, PictureFormat format,
 
     const int fd = ::open(outPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return FailureFromErrno(kConvertStep, outPath, UiText(kOutputWriteFailed));
-    const bool written = WriteFully(fd, (*packet)->data, static_cast<std::size_t>((*packet)->size));
+    const bool written = WriteFully(fd, (*packet)->data, static_cast<std::size_t>((*packet)->size)).ok();
     const int error = errno;
     if (::close(fd) != 0 || !written) return Failure{kConvertStep, outPath, UiText(kOutputWriteFailed), written ? errno : error};
     return true;

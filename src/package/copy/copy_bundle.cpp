@@ -140,13 +140,15 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     tell(kStepWriteCopy, 0);
     for (;;) {
         if (cancel) return Cancelled(finalPath);
-        const ssize_t got = ReadFully(source.Get(), buffer.get(), kChunk);
-        if (got < 0) return FailureFromErrno(kStepWriteCopy, request.bundle, AtPath(UiText(kSourceUnusable), request.bundle));
-        if (got == 0) break;
-        sourceSha.Update(buffer.get(), static_cast<std::size_t>(got));
-        if (!WriteFully(copy.Get(), buffer.get(), static_cast<std::size_t>(got)))
-            return CopyFailure(kStepWriteCopy, finalPath, kWriteFailed, errno);
-        written += static_cast<std::uint64_t>(got);
+        const auto got = ReadFully(source.Get(), buffer.get(), kChunk);
+        if (!got)
+            return Failure{kStepWriteCopy, request.bundle, AtPath(UiText(kSourceUnusable), request.bundle),
+                           got.error().errorNumber};
+        if (*got == 0) break;
+        sourceSha.Update(buffer.get(), *got);
+        if (auto copied = WriteFully(copy.Get(), buffer.get(), *got); !copied)
+            return CopyFailure(kStepWriteCopy, finalPath, kWriteFailed, copied.error().errorNumber);
+        written += *got;
         // Start writing back the window just filled; wait for the one before it.
         if (rangeSync && written - pushed >= 2 * kWindow) {
             const std::uint64_t start = pushed, length = kWindow;
@@ -187,11 +189,11 @@ Result<CopyOutcome> CopyBundle(const CopyRequest& request, const std::atomic<boo
     std::uint64_t readBack = 0;
     for (;;) {
         if (cancel) return Cancelled(finalPath);
-        const ssize_t got = ReadFully(back.Get(), buffer.get(), kChunk);
-        if (got < 0) return CopyFailure(kStepReadBack, finalPath, kReadBackFailed, errno);
-        if (got == 0) break;
-        copySha.Update(buffer.get(), static_cast<std::size_t>(got));
-        readBack += static_cast<std::uint64_t>(got);
+        const auto got = ReadFully(back.Get(), buffer.get(), kChunk);
+        if (!got) return CopyFailure(kStepReadBack, finalPath, kReadBackFailed, got.error().errorNumber);
+        if (*got == 0) break;
+        copySha.Update(buffer.get(), *got);
+        readBack += *got;
         tell(kStepReadBack, size + std::min(readBack, size));
     }
     outcome.readSeconds = SecondsSince(readStart);

@@ -33,8 +33,7 @@ std::string CurrentPath(int fd, const struct stat& folder) {
 }  // namespace
 
 Result<void> CJobFolder::Create(const std::string& workDir) {
-    Remove();
-    m_leftAt.clear();
+    static_cast<void>(Remove());
     std::string pattern = workDir + kPrefix + "XXXXXX";
     std::vector<char> text(pattern.begin(), pattern.end());
     text.push_back('\0');
@@ -44,8 +43,8 @@ Result<void> CJobFolder::Create(const std::string& workDir) {
     return {};
 }
 
-bool CJobFolder::Remove() {
-    if (m_path.empty()) return true;
+Result<void> CJobFolder::Remove() {
+    if (m_path.empty()) return {};
     std::string path = m_path;
     struct stat folder {}, there {};
     if (m_fd >= 0 && ::fstat(m_fd, &folder) == 0 &&
@@ -59,13 +58,10 @@ bool CJobFolder::Remove() {
     std::error_code error;
     // Links inside are removed, never followed: only what the job made goes.
     std::filesystem::remove_all(path, error);
-    if (error || std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found) {
-        m_leftAt = path;
-        m_path.clear();
-        return false;
-    }
     m_path.clear();
-    return true;
+    if (error || std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
+        return Failure{{}, path, FormatText(kJobFolderLeftFormat, path), error.value()};
+    return {};
 }
 
 void CJobFolder::RemoveLeftovers(const std::string& workDir) {

@@ -13,7 +13,7 @@ public:
     static constexpr const char* kPrefix = ".reelcrate-job-";
 
     CJobFolder() = default;
-    ~CJobFolder() { Remove(); }
+    ~CJobFolder() { static_cast<void>(Remove()); }
     CJobFolder(const CJobFolder&) = delete;
     CJobFolder& operator=(const CJobFolder&) = delete;
 
@@ -24,10 +24,9 @@ public:
     const std::string& Path() const { return m_path; }
     std::string PathOf(const std::string& name) const { return m_path + name; }
     // Deletes the folder with what it holds, also when it was moved away with the
-    // working folder (it is found where it went). False when something stayed:
-    // LeftAt() then names where it is.
-    bool Remove();
-    const std::string& LeftAt() const { return m_leftAt; }
+    // working folder (it is found where it went). Fails, naming where it is, when
+    // something stayed.
+    Result<void> Remove();
 
     // Removes the folders that jobs which died left in workDir: only folders this
     // user made under the job folders' name and mode. Call only while holding the
@@ -37,5 +36,4 @@ public:
 private:
     std::string m_path;
     int m_fd = -1;  // the folder itself, wherever it goes
-    std::string m_leftAt;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <future>
+#include <pthread.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -34,6 +35,8 @@
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
+// The thread that digests the packages while they are copied into the bundle.
+constexpr const char* kDigesterThreadName = "rc-pkg-digest";
 
 std::uint64_t TotalSize(const std::vector<SourceDigest>& digests) {
     std::uint64_t total = 0;
@@ -95,35 +98,33 @@ CPackJob::CPackJob(JobSnapshot snapshot, ProgressSink progress, const std::atomi
 
 CPackJob::~CPackJob() = default;
 
-int CPackJob::Fail(const char* step, const std::string& path, const std::string& message, int errorNumber) {
+Failure CPackJob::Fail(const char* step, const std::string& path, const std::string& message, int errorNumber) {
     m_result.outcome = JobOutcome::Failed;
-    m_result.failure = Failure{step, path, message, errorNumber};
-    return 0;
+    return Failure{step, path, message, errorNumber};
 }
 
-int CPackJob::Fail(const char* step, Failure failure) {
+Failure CPackJob::Fail(const char* step, Failure failure) {
     failure.step = step;
     m_result.outcome = JobOutcome::Failed;
-    m_result.failure = std::move(failure);
-    return 0;
+    return failure;
 }
 
-int CPackJob::Refuse(const std::string& path, const std::string& message) {
+Failure CPackJob::Refuse(const std::string& path, const std::string& message) {
     m_result.outcome = JobOutcome::Refused;
-    m_result.failure = Failure{kStepReadMedia, path, message, 0};
-    return 0;
+    return Failure{kStepReadMedia, path, message, 0};
 }
 
-int CPackJob::CheckArchive(const char* step, const std::string& path, const std::vector<ZipCheckEntry>& entries) {
-    const ZipCheckResult check = CheckZipArchive(path, &entries);
-    if (check.whole) return 1;
-    return Fail(step, path, FormatText(kZipCheckArchiveFormat, path) + ": " + check.problem, check.errorNumber);
-}
-
-bool CPackJob::Cancelled() {
-    if (!m_cancel) return false;
+Failure CPackJob::Cancelled(const char* step) {
     m_result.outcome = JobOutcome::Cancelled;
-    return true;
+    return Failure{step, {}, {}, ECANCELED};
+}
+
+Result<void> CPackJob::CheckArchive(const char* step, const std::string& path,
+                                    const std::vector<ZipCheckEntry>& entries) {
+    const auto check = CheckZipArchive(path, &entries);
+    if (check) return {};
+    return Fail(step, path, FormatText(kZipCheckArchiveFormat, path) + ": " + check.error().message,
+                check.error().errorNumber);
 }
 
 std::time_t CPackJob::Clamp(std::time_t when) const {
@@ -197,7 +198,7 @@ void CPackJob::Report(bool force) {
     if (m_progress) m_progress(copy);
 }
 
-int CPackJob::Stage() {
+Result<void> CPackJob::Stage() {
     const auto& videos = m_snapshot.videos;
     const auto& pictures = m_snapshot.pictures;
     if (videos.size() + pictures.size() < 1) return Refuse({}, UiText(kNoMediaMessage));
@@ -216,17 +217,18 @@ int CPackJob::Stage() {
         // folders of jobs that died here can go.
         std::string shown = m_snapshot.workDir;
         if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-        switch (m_lock.Take(m_snapshot.workDir)) {
-            case CWorkDirLock::Result::Busy:
+        const auto lock = m_lock.Take(m_snapshot.workDir);
+        // Never built unguarded in silence: another job could replace this one's bundle.
+        if (!lock)
+            return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWorkDirLockFailedFormat, shown),
+                        lock.error().errorNumber);
+        switch (lock->state) {
+            case CWorkDirLock::State::Busy:
                 return Refuse(m_snapshot.workDir, FormatText(kWorkDirBusyFormat, shown));
-            case CWorkDirLock::Result::Failed:
-                // Never built unguarded in silence: another job could replace this one's bundle.
-                return Fail(kStepReadMedia, m_snapshot.workDir, FormatText(kWorkDirLockFailedFormat, shown),
-                            m_lock.Error());
-            case CWorkDirLock::Result::Unsupported:
-                m_result.warnings.push_back(WithReason(FormatText(kWorkDirNoLocksFormat, shown), m_lock.Error()));
+            case CWorkDirLock::State::NoLocks:
+                m_result.warnings.push_back(WithReason(FormatText(kWorkDirNoLocksFormat, shown), lock->errorNumber));
                 break;
-            case CWorkDirLock::Result::Taken:
+            case CWorkDirLock::State::Taken:
                 CJobFolder::RemoveLeftovers(m_snapshot.workDir);
                 break;
         }
@@ -251,44 +253,38 @@ int CPackJob::Stage() {
     }
     BeginSegment(kStepReadMedia, 1, 20, total);
 
-    std::vector<SourceDigest> digests;
-    const DigestOutcome outcome = DigestSources(
-        sources, digests, [this](std::uint64_t n) { Advance(n, {}); }, &m_cancel);
-    if (outcome.error == DigestError::Cancelled) return Cancelled(), 0;
-    if (outcome.error != DigestError::None) {
-        const std::string& source = sources[outcome.failedIndex];
-        if (outcome.error == DigestError::Open)
-            m_result.messages.push_back(WithReason(FormatText(kOpenFailFormat, source), outcome.errorNumber));
-        return Fail(kStepReadMedia, source,
-                    FormatText(kCopyFailFormat, source),
-                    outcome.error == DigestError::Read ? outcome.errorNumber : 0);
+    auto digested = DigestSources(sources, [this](std::uint64_t n) { Advance(n, {}); }, &m_cancel);
+    if (!digested) {
+        const Failure& failure = digested.error();
+        if (failure.step == kDigestCancelledStep) return Cancelled(kStepReadMedia);
+        // A source that does not open is told twice: the open with the reason, then the copy.
+        const bool opened = failure.step != kDigestOpenStep;
+        if (!opened) m_result.messages.push_back(WithReason(FormatText(kOpenFailFormat, failure.path), failure.errorNumber));
+        return Fail(kStepReadMedia, failure.path, FormatText(kCopyFailFormat, failure.path),
+                    opened ? failure.errorNumber : 0);
     }
+    const std::vector<SourceDigest>& digests = *digested;
     m_videoDigests.assign(digests.begin(), digests.begin() + static_cast<long>(videos.size()));
     m_pictureDigests.assign(digests.begin() + static_cast<long>(videos.size()), digests.end());
-    return 1;
+    return {};
 }
 
-int CPackJob::WritePolicyDocument(int kind) {
-    if (kind < 1 || kind > 4) return -1;
+Result<void> CPackJob::WritePolicyDocument(int kind) {
     const bool videos = PolicyListsVideos(kind);
     const auto& rows = videos ? m_snapshot.videos : m_snapshot.pictures;
     const auto& digests = videos ? m_videoDigests : m_pictureDigests;
-    if (rows.empty()) return 0;
-    if (!m_folder.Exists() || digests.size() != rows.size()) {
-        Fail(kStepPackages, PolicyFileName(kind), FormatText(kWriteFailFormat, PolicyFileName(kind)));
-        return -1;
-    }
+    if (rows.empty()) return {};
+    // The documents carry the digests: the sources are read first.
+    if (!m_folder.Exists() || digests.size() != rows.size())
+        return Fail(kStepPackages, PolicyFileName(kind), FormatText(kWriteFailFormat, PolicyFileName(kind)));
     const std::string path = m_folder.PathOf(PolicyFileName(kind));
     std::vector<PolicyFile> files;
     for (std::size_t i = 0; i < rows.size(); ++i) files.push_back({rows[i].name, digests[i].md5});
-    if (auto saved = SavePolicyDocument(kind, files, path); !saved) {
-        Fail(kStepPackages, std::move(saved).error());
-        return -1;
-    }
-    return 1;
+    if (auto saved = SavePolicyDocument(kind, files, path); !saved) return Fail(kStepPackages, std::move(saved).error());
+    return {};
 }
 
-int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
+Result<void> CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     const auto& videos = m_snapshot.videos;
     const auto& pictures = m_snapshot.pictures;
     if (videos.size() + pictures.size() < 1) return Refuse({}, UiText(kNoMediaMessage));
@@ -304,7 +300,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
         return HeaderBytes(models[i].name, name, crc, size);
     };
     CPackageSet set(paths, kPackagePassword, head, &m_cancel);
-    if (!set.Open()) return Fail(kStepPackages, set.Error(), set.Error(), set.ErrorNumber());
+    if (auto opened = set.Open(); !opened) return Fail(kStepPackages, std::move(opened).error());
     // What each package should hold, to check it against when it is read back.
     std::vector<std::vector<ZipCheckEntry>> written(models.size());
 
@@ -332,9 +328,9 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
             written[i].push_back({name, crc, size});
         }
     };
-    auto writeFailed = [&]() {
-        const std::string error = set.Error();
-        return Fail(kStepPackages, error, error.empty() ? UiText(kPackFailedMessage) : error, set.ErrorNumber());
+    auto writeFailed = [&](const Failure& failure) {
+        return Fail(kStepPackages, failure.path, failure.message.empty() ? UiText(kPackFailedMessage) : failure.message,
+                    failure.errorNumber);
     };
 
     for (int list = 0; list < 2; ++list) {
@@ -352,7 +348,7 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
         // The third model's documents carry names of their own.
         std::vector<std::string> names;
         for (const auto& model : models) names.push_back(list == 0 ? model.videoPolicyFile : model.picturePolicyFile);
-        if (set.AddBytes(names, bytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
+        if (auto added = set.AddBytes(names, bytes, EntryTime(now)); !added) return writeFailed(added.error());
     }
 
     BeginSegment(kStepPackages, 20, 40, TotalSize(m_videoDigests) + TotalSize(m_pictureDigests));
@@ -370,55 +366,34 @@ int CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
             const CUniqueFd closer(fd);
             // Like every other entry, a medium bears the time the job writes it; the
             // source's own file time never reaches the device.
-            auto result = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(m_snapshot.clock()),
-                                        [&](std::uint64_t n) { Advance(n, row.source); });
-            switch (result) {
-                case CPackageSet::Result::Ok:
-                    break;
-                case CPackageSet::Result::Cancelled:
-                    return Cancelled(), 0;
-                case CPackageSet::Result::ReadError: {
-                    const int error = errno;
-                    return Fail(kStepPackages, row.source, FormatText(kReadFailFormat, row.source), error);
-                }
-                case CPackageSet::Result::Changed:
+            auto added = set.AddSource(row.name, fd, d.crc, d.size, EntryTime(m_snapshot.clock()),
+                                       [&](std::uint64_t n) { Advance(n, row.source); });
+            if (!added) {
+                const Failure& failure = added.error();
+                if (failure.step == kEntryCancelledStep) return Cancelled(kStepPackages);
+                if (failure.step == kEntryReadStep)
+                    return Fail(kStepPackages, row.source, FormatText(kReadFailFormat, row.source), failure.errorNumber);
+                if (failure.step == kEntryChangedStep)
                     return Fail(kStepPackages, row.source, FormatText(kSourceChangedFormat, row.source));
-                case CPackageSet::Result::WriteError:
-                    return writeFailed();
+                return writeFailed(failure);
             }
             recordMedia(row.name, d.md5, d.size, d.crc);
         }
     }
 
     if (!manifestsWhole) return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
-    if (set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now)) != CPackageSet::Result::Ok) return writeFailed();
-    if (!set.Close()) return writeFailed();
+    if (auto added = set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now));
+        !added)
+        return writeFailed(added.error());
+    if (auto closed = set.Close(); !closed) return writeFailed(closed.error());
     for (std::size_t i = 0; i < models.size(); ++i) {
         written[i].push_back({kManifestName, Crc32(manifestBytes[i]), manifestBytes[i].size()});
-        if (!CheckArchive(kStepPackages, paths[i], written[i])) return 0;
+        if (auto checked = CheckArchive(kStepPackages, paths[i], written[i]); !checked) return checked;
     }
-    return 1;
+    return {};
 }
 
-int CPackJob::WriteDescriptor(const std::string& model) {
-    const std::string package = m_folder.PathOf(PackageNameFor(model));
-    const std::string descriptor = m_folder.PathOf(DescriptorNameFor(model));
-    std::string md5;
-    std::uint64_t size = 0;
-    try {
-        CFile file(package, CFile::modeRead);
-        size = file.GetLength();
-        md5 = MD5ToUpper(MD5OfFile(file));
-    } catch (const CFileException& e) {
-        return Fail(kStepBundle, package, FormatText(kReadFailFormat, package), e.ErrorNumber());
-    }
-    if (auto described = WriteDescriptorFile(model, descriptor, md5, size, Now(), m_snapshot.epoch.has_value());
-        !described)
-        return Fail(kStepBundle, std::move(described).error());
-    return 1;
-}
-
-int CPackJob::WriteBundle() {
+Result<void> CPackJob::WriteBundle() {
     const std::string bundlePath = m_snapshot.workDir + kBundleName;
     const std::string tempPath = m_folder.PathOf(kBundleName);
     // The bundle replaces only an earlier bundle, never a media source of this job.
@@ -445,8 +420,8 @@ int CPackJob::WriteBundle() {
     BeginSegment(kStepBundle, 40, m_snapshot.verify ? 85 : 100, total);
 
     CZipOutput output;
-    if (!output.Create(tempPath))
-        return Fail(kStepBundle, tempPath, FormatText(kZipOpenArchiveFormat, tempPath), output.Error());
+    if (auto created = output.Create(tempPath); !created)
+        return Fail(kStepBundle, tempPath, FormatText(kZipOpenArchiveFormat, tempPath), created.error().errorNumber);
     // On the disk before it takes the old bundle's place.
     output.SetSyncOnClose(true);
     zipFile zf = output.Handle();
@@ -457,6 +432,8 @@ int CPackJob::WriteBundle() {
     std::vector<std::future<std::string>> digests;
     for (auto& p : promises) digests.push_back(p.get_future());
     std::thread digester([&] {
+        // Named, so that a fault can be aimed at it.
+        ::pthread_setname_np(::pthread_self(), kDigesterThreadName);
         for (std::size_t i = 0; i < packages.size(); ++i) {
             try {
                 promises[i].set_value(DigestFile(packages[i], stopDigests));
@@ -476,7 +453,7 @@ int CPackJob::WriteBundle() {
 
     const std::time_t now = Now();
     std::vector<ZipCheckEntry> written;
-    auto addFile = [&](const std::string& path, const std::string& name) {
+    auto addFile = [&](const std::string& path, const std::string& name) -> Result<void> {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             const int error = errno;
@@ -489,23 +466,17 @@ int CPackJob::WriteBundle() {
             return Fail(kStepBundle, path, FormatText(kZipOpenSourceFormat, path), error);
         }
         const auto size = static_cast<std::uint64_t>(st.st_size);
-        std::uint32_t crc = 0;
-        switch (AddDeflatedEntry(zf, name, fd, size, EntryTime(now), [&](std::uint64_t n) { Advance(n, name); },
-                                 &m_cancel, crc)) {
-            case EntryResult::Ok:
-                written.push_back({name, crc, size});
-                return 1;
-            case EntryResult::Cancelled:
-                return Cancelled(), 0;
-            case EntryResult::ReadError: {
-                const int error = errno;
-                return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path), error);
-            }
-            case EntryResult::Changed:
-                return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path));
-            case EntryResult::WriteError:
-                break;
+        auto added =
+            AddDeflatedEntry(zf, name, fd, size, EntryTime(now), [&](std::uint64_t n) { Advance(n, name); }, &m_cancel);
+        if (added) {
+            written.push_back({name, *added, size});
+            return {};
         }
+        const Failure& failure = added.error();
+        if (failure.step == kEntryCancelledStep) return Cancelled(kStepBundle);
+        if (failure.step == kEntryReadStep)
+            return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path), failure.errorNumber);
+        if (failure.step == kEntryChangedStep) return Fail(kStepBundle, path, FormatText(kZipReadSourceFormat, path));
         return Fail(kStepBundle, tempPath, FormatText(kZipWriteBlockFormat, name), output.Error());
     };
 
@@ -517,7 +488,7 @@ int CPackJob::WriteBundle() {
             const int error = errno;
             return Fail(kStepBundle, packages[i], FormatText(kZipOpenSourceFormat, packages[i]), error);
         }
-        if (!addFile(packages[i], PackageNameFor(model))) return 0;
+        if (auto added = addFile(packages[i], PackageNameFor(model)); !added) return added;
         std::string md5;
         try {
             md5 = digests[i].get();
@@ -528,18 +499,19 @@ int CPackJob::WriteBundle() {
                                                        now, m_snapshot.epoch.has_value());
             !described)
             return Fail(kStepBundle, std::move(described).error());
-        if (!addFile(descriptor, DescriptorNameFor(model))) return 0;
+        if (auto added = addFile(descriptor, DescriptorNameFor(model)); !added) return added;
         // In the bundle now: the package's disk space is given back at once.
         ::unlink(packages[i].c_str());
         ::unlink(descriptor.c_str());
     }
     // A cancel does not wait for the bundle to reach the disk.
-    if (m_cancel) return Cancelled(), 0;
-    if (!output.Close())
-        return Fail(kStepBundle, tempPath, FormatText(kZipCloseArchiveFormat, tempPath), output.Error());
-    if (!CheckArchive(kStepBundle, tempPath, written)) return 0;
-    if (m_snapshot.verify && !VerifyBundleInPlace(tempPath, bundlePath)) return 0;
-    if (m_cancel) return Cancelled(), 0;
+    if (m_cancel) return Cancelled(kStepBundle);
+    if (auto closed = output.Close(); !closed)
+        return Fail(kStepBundle, tempPath, FormatText(kZipCloseArchiveFormat, tempPath), closed.error().errorNumber);
+    if (auto checked = CheckArchive(kStepBundle, tempPath, written); !checked) return checked;
+    if (m_snapshot.verify)
+        if (auto verified = VerifyBundleInPlace(tempPath, bundlePath); !verified) return verified;
+    if (m_cancel) return Cancelled(kStepBundle);
 
     // Renamed into place whole; the folder's entry is put on the disk after it.
     if (std::rename(tempPath.c_str(), bundlePath.c_str()) != 0) {
@@ -558,10 +530,10 @@ int CPackJob::WriteBundle() {
     // Built all the same; the operator learns now, not at the stick.
     const std::string fatWarning = FatWarning(m_result.outputSize);
     if (!fatWarning.empty()) m_result.warnings.push_back(fatWarning);
-    return 1;
+    return {};
 }
 
-bool CPackJob::VerifyBundleInPlace(const std::string& tempPath, const std::string& bundlePath) {
+Result<void> CPackJob::VerifyBundleInPlace(const std::string& tempPath, const std::string& bundlePath) {
     if (m_snapshot.beforeVerify) m_snapshot.beforeVerify(tempPath);
     struct stat st {};
     const std::uint64_t size = ::stat(tempPath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -579,36 +551,34 @@ bool CPackJob::VerifyBundleInPlace(const std::string& tempPath, const std::strin
         reported = std::max(reported, done);
     };
     const VerifyReport report = VerifyBundle(tempPath, options);
-    if (report.status == VerifyStatus::Cancelled) return Cancelled(), false;
-    if (report.status == VerifyStatus::Good) return true;
+    if (report.status == VerifyStatus::Cancelled) return Cancelled(kStepVerify);
+    if (report.status == VerifyStatus::Good) return {};
     // The faults one by one (the first few), then what the check found in all.
     constexpr std::size_t kShown = 10;
     for (std::size_t i = 0; i < report.faults.size() && i < kShown; ++i) m_result.messages.push_back(report.faults[i].Line());
-    Fail(kStepVerify, bundlePath, FormatText(kVerifyFailedFormat, report.Summary()));
-    return false;
+    return Fail(kStepVerify, bundlePath, FormatText(kVerifyFailedFormat, report.Summary()));
 }
 
-int CPackJob::RemoveFolder() {
-    const bool removed = m_folder.Remove();
+void CPackJob::RemoveFolder() {
+    auto removed = m_folder.Remove();
     m_lock.Release();
-    if (!removed) {
-        // What is left is only the job's own; the bundle (if any) still counts.
-        m_result.warnings.push_back(FormatText(kJobFolderLeftFormat, m_folder.LeftAt()));
-    }
-    return removed ? 1 : 0;
+    // What is left is only the job's own; the bundle (if any) still counts.
+    if (!removed) m_result.warnings.push_back(removed.error().message);
 }
 
 JobResult CPackJob::Run() {
     m_result = {};
-    auto end = [this] {
+    // The step that failed has set the outcome; a cancel has nothing more to tell.
+    auto end = [this](Failure failure) {
+        if (m_result.outcome != JobOutcome::Cancelled) m_result.failure = std::move(failure);
         RemoveFolder();
         return m_result;
     };
-    if (!Stage()) return end();
+    if (auto staged = Stage(); !staged) return end(std::move(staged).error());
     for (int kind = 1; kind <= 4; ++kind)
-        if (WritePolicyDocument(kind) < 0) return end();
-    if (!BuildPackages(m_snapshot.models)) return end();
-    if (!WriteBundle()) return end();
+        if (auto written = WritePolicyDocument(kind); !written) return end(std::move(written).error());
+    if (auto built = BuildPackages(m_snapshot.models); !built) return end(std::move(built).error());
+    if (auto bundled = WriteBundle(); !bundled) return end(std::move(bundled).error());
     {
         std::lock_guard lock(m_progressMutex);
         m_report.percent = 100;

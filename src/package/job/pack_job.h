@@ -38,41 +38,37 @@ public:
     // Asks the job to stop; it does so between blocks. Any thread.
     void Cancel() { m_ownCancel = true; }
 
-    // The steps, in the order Run takes them. 1 success, 0 failure, unless noted.
+private:
+    // The steps, in the order Run takes them. A step that fails records how the job
+    // ended (failed, refused or cancelled) and hands back what stopped it.
     // Checks the lists, takes the working folder's lock, removes dead jobs' folders,
     // makes the job folder, digests the sources.
-    int Stage();
-    // 1 written, 0 its list is empty, -1 failed.
-    int WritePolicyDocument(int kind);
+    Result<void> Stage();
+    // Play-policy document kind (1..4) into the job folder; an empty list writes none.
+    Result<void> WritePolicyDocument(int kind);
     // The packages of these models, side by side, into the job folder.
-    int BuildPackages(const std::vector<DeviceModel>& models);
-    // The descriptor of a package already in the job folder.
-    int WriteDescriptor(const std::string& model);
-    // Gathers packages and descriptors into the bundle and puts it in place.
-    int WriteBundle();
-    // Removes the job folder and lets the working folder go. 1 when nothing of the
-    // folder is left.
-    int RemoveFolder();
+    Result<void> BuildPackages(const std::vector<DeviceModel>& models);
+    // Describes each package, gathers packages and descriptors into the bundle and puts
+    // it in place.
+    Result<void> WriteBundle();
+    // Removes the job folder and lets the working folder go; what cannot be removed is
+    // told as a warning.
+    void RemoveFolder();
 
-    // The job folder ("" before staging and after the clean-up), ending in '/'.
-    const std::string& Folder() const { return m_folder.Path(); }
-    const JobResult& Result() const { return m_result; }
-    const JobSnapshot& Snapshot() const { return m_snapshot; }
-
-private:
-    // Checks the bundle at tempPath (to become bundlePath); false when it fails or the
-    // job was cancelled.
-    bool VerifyBundleInPlace(const std::string& tempPath, const std::string& bundlePath);
-    // Records the failure (the reason is added when it is told).
-    int Fail(const char* step, const std::string& path, const std::string& message, int errorNumber = 0);
+    // Checks the bundle at tempPath (to become bundlePath); fails when it is not sound
+    // or the job was cancelled.
+    Result<void> VerifyBundleInPlace(const std::string& tempPath, const std::string& bundlePath);
+    // A failure of the job: recorded as its outcome, handed back to stop it.
+    Failure Fail(const char* step, const std::string& path, const std::string& message, int errorNumber = 0);
     // The same for a failure of a piece underneath, which knows no step.
-    int Fail(const char* step, Failure failure);
+    Failure Fail(const char* step, Failure failure);
     // A job that never started (nothing to pack, no folder, the folder is busy): an
     // outcome of its own, told as its reason alone.
-    int Refuse(const std::string& path, const std::string& message);
+    Failure Refuse(const std::string& path, const std::string& message);
+    // The job stops at the operator's word: nothing more to tell.
+    Failure Cancelled(const char* step);
     // Reads an archive just written back; fails the step when its records disagree.
-    int CheckArchive(const char* step, const std::string& path, const std::vector<ZipCheckEntry>& entries);
-    bool Cancelled();
+    Result<void> CheckArchive(const char* step, const std::string& path, const std::vector<ZipCheckEntry>& entries);
     // Times as written: clamped to the reproducible epoch when there is one.
     std::time_t Clamp(std::time_t when) const;
     std::time_t Now() const;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -34,10 +35,11 @@ int OpenSource(const std::string& path, struct stat* st) {
     return fd;
 }
 
-DigestOutcome DigestSources(const std::vector<std::string>& sources, std::vector<SourceDigest>& digests,
-                            const std::function<void(std::uint64_t)>& onBytes, const std::atomic<bool>* cancel) {
-    digests.assign(sources.size(), {});
-    std::vector<DigestOutcome> outcomes(sources.size());
+Result<std::vector<SourceDigest>> DigestSources(const std::vector<std::string>& sources,
+                                                const std::function<void(std::uint64_t)>& onBytes,
+                                                const std::atomic<bool>* cancel) {
+    std::vector<SourceDigest> digests(sources.size());
+    std::vector<std::optional<Failure>> outcomes(sources.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
 
@@ -46,12 +48,12 @@ DigestOutcome DigestSources(const std::vector<std::string>& sources, std::vector
         for (;;) {
             const std::size_t i = next.fetch_add(1);
             if (i >= sources.size() || stop) return;
-            DigestOutcome& outcome = outcomes[i];
+            std::optional<Failure>& outcome = outcomes[i];
             struct stat st {};
             CFile file;
             const int fd = OpenSource(sources[i], &st);
             if (fd < 0) {
-                outcome = {DigestError::Open, i, errno};
+                outcome = Failure{kDigestOpenStep, sources[i], {}, errno};
                 stop = true;
                 return;
             }
@@ -61,14 +63,14 @@ DigestOutcome DigestSources(const std::vector<std::string>& sources, std::vector
             std::uint64_t size = 0;
             for (;;) {
                 if (cancel && cancel->load()) {
-                    outcome = {DigestError::Cancelled, i, 0};
+                    outcome = Failure{kDigestCancelledStep, {}, {}, ECANCELED};
                     stop = true;
                     return;
                 }
                 ssize_t n = ::read(fd, buffer.get(), kBlock);
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) {
-                    outcome = {DigestError::Read, i, errno};
+                    outcome = Failure{kDigestReadStep, sources[i], {}, errno};
                     stop = true;
                     return;
                 }
@@ -93,9 +95,9 @@ DigestOutcome DigestSources(const std::vector<std::string>& sources, std::vector
     for (auto& t : threads) t.join();
 
     // A cancel wins; otherwise the first failure in list order is the one told.
-    for (const auto& o : outcomes)
-        if (o.error == DigestError::Cancelled) return o;
-    for (const auto& o : outcomes)
-        if (o.error != DigestError::None) return o;
-    return {};
+    for (auto& o : outcomes)
+        if (o && o->step == kDigestCancelledStep) return std::move(*o);
+    for (auto& o : outcomes)
+        if (o) return std::move(*o);
+    return digests;
 }

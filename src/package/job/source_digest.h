@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "result.h"
+
 // What one read of a media source gives: its digest for the policy documents and the
 // manifest, its CRC for the encryption header, its size for the entry.
 struct SourceDigest {
@@ -18,20 +20,20 @@ struct SourceDigest {
     ino_t ino = 0;
 };
 
-// How a source failed to digest.
-enum class DigestError { None, Open, Read, Cancelled };
-
-struct DigestOutcome {
-    DigestError error = DigestError::None;
-    std::size_t failedIndex = 0;  // the first failing source in list order
-    int errorNumber = 0;
-};
+// Where a digest of the sources stopped short (a failure's step; the job tells the
+// operator's texts).
+inline constexpr const char* kDigestOpenStep = "open";
+inline constexpr const char* kDigestReadStep = "read";
+inline constexpr const char* kDigestCancelledStep = "cancelled";
 
 // Opens a media source for reading: regular files only (a pipe or a device would block
 // or never end). Returns the descriptor or -1 with errno set.
 int OpenSource(const std::string& path, struct stat* st = nullptr);
 
-// Digests every source on both cores. onBytes is told of every block read (from any
-// thread); cancel stops the work between blocks.
-DigestOutcome DigestSources(const std::vector<std::string>& sources, std::vector<SourceDigest>& digests,
-                            const std::function<void(std::uint64_t)>& onBytes, const std::atomic<bool>* cancel);
+// Digests every source on both cores, in list order. onBytes is told of every block
+// read (from any thread); cancel stops the work between blocks. Fails with the source
+// and errno of the first source in list order that could not be opened or read (a
+// cancel wins over them).
+Result<std::vector<SourceDigest>> DigestSources(const std::vector<std::string>& sources,
+                                                const std::function<void(std::uint64_t)>& onBytes,
+                                                const std::atomic<bool>* cancel);

@@ -6,27 +6,23 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-CWorkDirLock::Result CWorkDirLock::Take(const std::string& dir) {
+Result<CWorkDirLock::Outcome> CWorkDirLock::Take(const std::string& dir) {
     Release();
-    m_error = 0;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        m_error = errno;
-        return Result::Failed;
-    }
+    if (fd < 0) return FailureFromErrno({}, dir, {});
     int rc;
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        m_error = errno;
+        const int error = errno;
         ::close(fd);
-        if (m_error == EWOULDBLOCK) return Result::Busy;
+        if (error == EWOULDBLOCK) return Outcome{State::Busy, error};
         // Only a file system without locks lets the job go on (with a warning).
-        if (m_error == ENOLCK || m_error == EOPNOTSUPP) return Result::Unsupported;
-        return Result::Failed;
+        if (error == ENOLCK || error == EOPNOTSUPP) return Outcome{State::NoLocks, error};
+        return Failure{{}, dir, {}, error};
     }
     m_fd = fd;
-    return Result::Taken;
+    return Outcome{State::Taken, 0};
 }
 
 void CWorkDirLock::Release() {

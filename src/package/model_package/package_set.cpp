@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "archive/chunk_deflater.h"
+#include "archive/deflated_entry.h"
 #include "texts/archive_texts.h"
 #include "texts/texts.h"
 #include "read_fully.h"
@@ -20,19 +21,19 @@ CPackageSet::~CPackageSet() {
     StopWriters();
 }
 
-bool CPackageSet::Open() {
+Result<void> CPackageSet::Open() {
     for (auto& w : m_writers) {
-        if (!w->out.Create(w->path)) {
+        if (auto created = w->out.Create(w->path); !created) {
             w->error = FormatText(kZipOpenArchiveFormat, w->path);
-            w->errorNumber = w->out.Error();
+            w->errorNumber = created.error().errorNumber;
             m_failed = true;
-            return false;
+            return WriteFailure();
         }
     }
     for (auto& w : m_writers) w->zf = w->out.Handle();
     for (auto& w : m_writers) w->thread = std::thread(&CPackageSet::Run, this, std::ref(*w));
     m_running = true;
-    return true;
+    return {};
 }
 
 void CPackageSet::StopWriters() {
@@ -140,28 +141,27 @@ void CPackageSet::End(std::size_t i, const std::string& name, std::uint32_t crc,
     Queue(i, std::move(m));
 }
 
-CPackageSet::Result CPackageSet::AddBytes(const std::vector<std::string>& names,
-                                          const std::vector<std::string>& bytes, unsigned long dosTime) {
-    if (m_failed) return Result::WriteError;
+Result<void> CPackageSet::AddBytes(const std::vector<std::string>& names, const std::vector<std::string>& bytes,
+                                   unsigned long dosTime) {
+    if (m_failed) return WriteFailure();
     CChunkDeflater& deflater = m_deflater;
     for (std::size_t i = 0; i < m_writers.size(); ++i) {
         const auto* data = reinterpret_cast<const unsigned char*>(bytes[i].data());
         const auto crc = static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(bytes[i].size())));
         auto out = std::make_shared<std::vector<unsigned char>>();
         deflater.Reset();
-        if (!deflater.Compress(data, bytes[i].size(), true, *out)) return Result::WriteError;
+        if (!deflater.Compress(data, bytes[i].size(), true, *out)) return WriteFailure();
         Begin(i, names[i], dosTime, crc, bytes[i].size());
         m_writers[i]->crypto->Encrypt(out->data(), out->size());
         Push(i, Message::Data, std::move(out));
         End(i, names[i], crc, bytes[i].size());
     }
-    return Result::Ok;
+    return {};
 }
 
-CPackageSet::Result CPackageSet::AddSource(const std::string& name, int fd, std::uint32_t crc, std::uint64_t size,
-                                           unsigned long dosTime,
-                                           const std::function<void(std::uint64_t)>& onBytes) {
-    if (m_failed) return Result::WriteError;
+Result<void> CPackageSet::AddSource(const std::string& name, int fd, std::uint32_t crc, std::uint64_t size,
+                                    unsigned long dosTime, const std::function<void(std::uint64_t)>& onBytes) {
+    if (m_failed) return WriteFailure();
     for (std::size_t i = 0; i < m_writers.size(); ++i) Begin(i, name, dosTime, crc, size);
 
     CChunkDeflater& deflater = m_deflater;
@@ -174,19 +174,19 @@ CPackageSet::Result CPackageSet::AddSource(const std::string& name, int fd, std:
     std::uint32_t readCrc = 0;
     std::uint64_t readSize = 0;
     for (bool last = false; !last;) {
-        if (m_cancel && m_cancel->load()) return Result::Cancelled;
-        if (m_failed) return Result::WriteError;
+        if (m_cancel && m_cancel->load()) return Failure{kEntryCancelledStep, {}, {}, ECANCELED};
+        if (m_failed) return WriteFailure();
         // A short chunk is the file's end.
-        const ssize_t got = ReadFully(fd, in.data(), in.size());
-        if (got < 0) return Result::ReadError;
-        const auto n = static_cast<std::size_t>(got);
+        const auto got = ReadFully(fd, in.data(), in.size());
+        if (!got) return Failure{kEntryReadStep, {}, {}, got.error().errorNumber};
+        const std::size_t n = *got;
         last = n < in.size();
         readCrc = static_cast<std::uint32_t>(::crc32(readCrc, in.data(), static_cast<uInt>(n)));
         readSize += n;
         // More bytes than were digested: the file has grown, no need to read on.
-        if (readSize > size) return Result::Changed;
+        if (readSize > size) return Failure{kEntryChangedStep, {}, {}, 0};
         packed.clear();
-        if (!deflater.Compress(in.data(), n, last, packed)) return Result::WriteError;
+        if (!deflater.Compress(in.data(), n, last, packed)) return WriteFailure();
         std::vector<std::shared_ptr<std::vector<unsigned char>>> outs;
         std::vector<unsigned char*> targets;
         for (std::size_t i = 0; i < m_writers.size(); ++i) {
@@ -198,28 +198,32 @@ CPackageSet::Result CPackageSet::AddSource(const std::string& name, int fd, std:
         if (onBytes && n) onBytes(n);
     }
     // The encryption header already carries the digested CRC: the bytes must match it.
-    if (readCrc != crc || readSize != size) return Result::Changed;
+    if (readCrc != crc || readSize != size) return Failure{kEntryChangedStep, {}, {}, 0};
     for (std::size_t i = 0; i < m_writers.size(); ++i) End(i, name, crc, size);
-    return m_failed ? Result::WriteError : Result::Ok;
+    if (m_failed) return WriteFailure();
+    return {};
 }
 
-bool CPackageSet::Close() {
+Result<void> CPackageSet::Close() {
     StopWriters();
     bool whole = !m_failed;
     for (auto& w : m_writers) {
         if (!w->zf) continue;
-        if (!w->out.Close()) {
+        if (auto closed = w->out.Close(); !closed) {
             if (w->error.empty()) {
                 w->error = FormatText(kZipCloseArchiveFormat, w->path);
-                w->errorNumber = w->out.Error();
+                w->errorNumber = closed.error().errorNumber;
             }
             whole = false;
         }
         w->zf = nullptr;
     }
     m_failed = !whole;
-    return whole;
+    if (!whole) return WriteFailure();
+    return {};
 }
+
+Failure CPackageSet::WriteFailure() const { return Failure{kEntryWriteStep, Error(), Error(), ErrorNumber()}; }
 
 std::string CPackageSet::Error() const {
     for (const auto& w : m_writers)

@@ -13,6 +13,7 @@
 
 #include "archive/chunk_deflater.h"
 #include "archive/zip_output.h"
+#include "result.h"
 #include "model_package/bounded_queue.h"
 #include "zip_crypto.h"
 
@@ -25,7 +26,6 @@ public:
     // The ten leading bytes of an entry's encryption header, per package.
     using HeaderBytes = std::function<std::array<unsigned char, 10>(std::size_t package, const std::string& name,
                                                                     std::uint32_t crc, std::uint64_t size)>;
-    enum class Result { Ok, ReadError, Changed, WriteError, Cancelled };
 
     // paths: one archive per package (created or replaced). password: never empty.
     CPackageSet(std::vector<std::string> paths, std::string password, HeaderBytes headerBytes,
@@ -34,18 +34,22 @@ public:
     CPackageSet(const CPackageSet&) = delete;
     CPackageSet& operator=(const CPackageSet&) = delete;
 
-    // Creates the archives and starts the writers. False: Error() says which failed.
-    bool Open();
+    // The calls below fail with a step of AddDeflatedEntry's: kEntryWriteStep with the
+    // first write failure (its text, naming the package or the entry, as path and
+    // message; errno), kEntryReadStep (errno), kEntryChangedStep or kEntryCancelledStep.
+
+    // Creates the archives and starts the writers.
+    Result<void> Open();
     // An entry whose name and bytes differ per package (entry i goes into package i).
-    Result AddBytes(const std::vector<std::string>& names, const std::vector<std::string>& bytes,
-                    unsigned long dosTime);
+    Result<void> AddBytes(const std::vector<std::string>& names, const std::vector<std::string>& bytes,
+                          unsigned long dosTime);
     // One entry read from fd into every package. crc and size are what the source held
-    // when it was digested: a source that reads otherwise now gives Changed.
+    // when it was digested: a source that reads otherwise now fails as changed.
     // onBytes is told of every block read.
-    Result AddSource(const std::string& name, int fd, std::uint32_t crc, std::uint64_t size,
-                     unsigned long dosTime, const std::function<void(std::uint64_t)>& onBytes);
-    // Ends every archive. False when one could not be written whole.
-    bool Close();
+    Result<void> AddSource(const std::string& name, int fd, std::uint32_t crc, std::uint64_t size,
+                           unsigned long dosTime, const std::function<void(std::uint64_t)>& onBytes);
+    // Ends every archive; fails when one could not be written whole.
+    Result<void> Close();
     // The first write failure, naming the package or the entry (empty when none),
     // and the system's reason for it (errno, 0 when none is known).
     std::string Error() const;
@@ -79,6 +83,7 @@ private:
         std::string entry;  // the entry being written (writer thread)
     };
 
+    Failure WriteFailure() const;
     void Run(Writer& w);
     bool Handle(Writer& w, Message& m);
     void Fail(Writer& w, std::string text);

@@ -223,10 +223,10 @@ Result<ListFile> ReadListFile(const std::string& path) {
     if (!S_ISREG(info.st_mode)) return Failure{"list", path, WithPath(kListReadFailFormat, path), EINVAL};
     if (static_cast<std::uint64_t>(info.st_size) > kListFileMaxBytes) return LineFault(path, 1, kListTooLarge);
     std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    const ssize_t got = ReadFully(fd, text.data(), text.size());
-    if (got < 0) return FailureFromErrno("list", path, WithPath(kListReadFailFormat, path));
-    if (static_cast<std::size_t>(got) > kListFileMaxBytes) return LineFault(path, 1, kListTooLarge);
-    text.resize(static_cast<std::size_t>(got));
+    const auto got = ReadFully(fd, text.data(), text.size());
+    if (!got) return Failure{"list", path, WithPath(kListReadFailFormat, path), got.error().errorNumber};
+    if (*got > kListFileMaxBytes) return LineFault(path, 1, kListTooLarge);
+    text.resize(*got);
     return ParseListFile(text, path);
 }
 

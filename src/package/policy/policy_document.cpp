@@ -43,6 +43,8 @@ Result<void> SavePolicyDocument(int kind, const std::vector<PolicyFile>& media, 
 
     // Saved through a stream we close ourselves: a failed close means lost data.
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || !SaveXmlDocument(doc, out)) return FailureFromErrno({}, path, FormatText(kWriteFailFormat, path));
+    if (!out) return FailureFromErrno({}, path, FormatText(kWriteFailFormat, path));
+    if (auto saved = SaveXmlDocument(doc, out); !saved)
+        return Failure{{}, path, FormatText(kWriteFailFormat, path), saved.error().errorNumber};
     return {};
 }

@@ -14,8 +14,8 @@ constexpr std::size_t kInSize = 256 * 1024;
 
 bool CBundleFile::Open(const std::string& path, std::string& reason) {
     m_path = path;
-    if (!m_file.Open(path, CFile::modeRead)) {
-        reason = std::strerror(errno);
+    if (auto opened = m_file.Open(path, CFile::modeRead); !opened) {
+        reason = std::strerror(opened.error().errorNumber);
         return false;
     }
     struct stat st {};

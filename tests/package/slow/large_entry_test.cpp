@@ -55,7 +55,7 @@ bool ToolsAccept(const std::string& zip, const char* password) {
            RunQuietly((password ? "7z t -p" + pw : "7z t") + " " + zip) &&
            RunQuietly(kSupport + "zip_read_all.py" + (password ? " --pwd " + pw + " --limit 16777216" : "") + " " +
                       zip) &&
-           RunQuietly(kSupport + "zip_headers_agree.py " + zip) && CheckZipArchive(zip).whole;
+           RunQuietly(kSupport + "zip_headers_agree.py " + zip) && CheckZipArchive(zip).ok();
 }
 
 TEST(LargeEntries, PackagesHoldEntriesBeyondFourGiB) {
@@ -74,7 +74,7 @@ TEST(LargeEntries, PackagesHoldEntriesBeyondFourGiB) {
         std::uint64_t size;
         Digest(name, crc, size);
         const int fd = ::open(name, O_RDONLY);
-        EXPECT_EQ(set.AddSource(name, fd, crc, size, 0x5a210000, nullptr), CPackageSet::Result::Ok) << name;
+        EXPECT_TRUE(set.AddSource(name, fd, crc, size, 0x5a210000, nullptr)) << name;
         ::close(fd);
     }
     ASSERT_TRUE(set.Close());
@@ -88,12 +88,13 @@ TEST(LargeEntries, PlainArchiveHoldsEntriesBeyondFourGiB) {
     zipFile zf = zipOpen64("plain.zip", APPEND_STATUS_CREATE);
     ASSERT_NE(zf, nullptr);
     for (const char* name : kFiles) {
-        std::uint32_t crc = 0, digested;
+        std::uint32_t digested;
         std::uint64_t size;
         Digest(name, digested, size);
         const int fd = ::open(name, O_RDONLY);
-        EXPECT_EQ(AddDeflatedEntry(zf, name, fd, size, 0x5a210000, nullptr, nullptr, crc), EntryResult::Ok) << name;
-        EXPECT_EQ(crc, digested) << name;
+        const auto added = AddDeflatedEntry(zf, name, fd, size, 0x5a210000, nullptr, nullptr);
+        EXPECT_TRUE(added) << name;
+        EXPECT_EQ(added ? *added : 0, digested) << name;
         ::close(fd);
     }
     ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,7 +26,7 @@ public:
 
 // The tests' front end: drives the lists, the runner and the build as the window and
 // the command line do, and records on a CRecordingWindow what the operator would be
-// told. The step entries run the build's steps one by one on a job of their own.
+// told.
 class CPackDriver : public IJobObserver {
 public:
     explicit CPackDriver(CRecordingWindow& window) : m_window(window), m_workDir(CurrentWorkDir()) {
@@ -98,15 +97,6 @@ public:
             m_window.SetProgressPos(0);
     }
 
-    // The build's steps one at a time, on one job made from the lists at the first.
-    int StageMedia() { return Step([](CPackJob& job) { return job.Stage(); }); }
-    int WritePolicyDocument(int kind) { return Step([kind](CPackJob& job) { return job.WritePolicyDocument(kind); }); }
-    int WritePackageDescriptor(const char* model) {
-        return Step([model](CPackJob& job) { return model ? job.WriteDescriptor(model) : 0; });
-    }
-    int RemoveGeneratedFiles() { return m_job ? Step([](CPackJob& job) { return job.RemoveFolder(); }) : 1; }
-    std::string JobFolder() const { return m_job ? m_job->Folder() : std::string(); }
-
 private:
     void Add(MediaKind kind, const char* filter) {
         if (m_lists.Busy()) return Tell({kBusyMessage});
@@ -115,22 +105,6 @@ private:
     void Tell(const std::vector<std::string>& texts) {
         for (const auto& text : texts) m_window.ShowMessage(text);
     }
-    // Runs a step and tells what it added to the job's result: its messages, its
-    // failure, its warnings (no outcome line: the job has not ended).
-    template <class F>
-    int Step(F step) {
-        if (!m_job) m_job = std::make_unique<CPackJob>(MakePackSnapshot(m_lists, m_workDir, std::nullopt, false), nullptr);
-        const JobResult before = m_job->Result();
-        const int status = step(*m_job);
-        const JobResult& after = m_job->Result();
-        for (std::size_t i = before.messages.size(); i < after.messages.size(); ++i) m_window.ShowMessage(after.messages[i]);
-        if (!after.failure.message.empty() &&
-            (after.failure.message != before.failure.message || after.failure.path != before.failure.path))
-            m_window.ShowMessage(FailureText(after.failure));
-        for (std::size_t i = before.warnings.size(); i < after.warnings.size(); ++i) m_window.ShowMessage(after.warnings[i]);
-        return status;
-    }
-
     CRecordingWindow& m_window;
     CMediaLists m_lists;
     std::string m_workDir;
@@ -138,6 +112,5 @@ private:
     std::function<void(const JobProgress&)> m_hook;
     mutable std::mutex m_mutex;
     JobResult m_last;
-    std::unique_ptr<CPackJob> m_job;
     CJobRunner m_runner;  // last: stopped and joined before the rest goes
 };

@@ -49,6 +49,22 @@ inline bool ReadZipEntries(const std::string& path, std::vector<ZipEntryInfo>& o
     return ok;
 }
 
+// The entry of an archive, whole (stored or deflated, not encrypted); "" when it cannot
+// be read.
+inline std::string ZipEntryBytes(const std::string& zip, const std::string& name) {
+    std::string bytes;
+    unzFile uf = unzOpen64(zip.c_str());
+    if (!uf) return bytes;
+    if (unzLocateFile(uf, name.c_str(), 1) == UNZ_OK && unzOpenCurrentFile(uf) == UNZ_OK) {
+        char buffer[8192];
+        int n;
+        while ((n = unzReadCurrentFile(uf, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+        unzCloseCurrentFile(uf);
+    }
+    unzClose(uf);
+    return bytes;
+}
+
 // Runs a shell command quietly; true when it exits with status 0.
 inline bool RunQuietly(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
