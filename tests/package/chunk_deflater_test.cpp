@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,6 +127,155 @@ TEST(ChunkDeflaterStored, IncompressibleDataGoesOutAsStoredBlocks) {
     const std::size_t lastHeader = packed.size() - (input.size() % 65535) - 5;
     EXPECT_EQ(packed[lastHeader], 1);
 }
+
+std::size_t ZlibSize(const Bytes& data, int level) {
+    z_stream s{};
+    deflateInit2(&s, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&s, data.size()));
+    s.next_in = const_cast<unsigned char*>(data.data());
+    s.avail_in = static_cast<uInt>(data.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    deflate(&s, Z_FINISH);
+    const std::size_t n = s.total_out;
+    deflateEnd(&s);
+    return n;
+}
+
+// Random bytes with a few planted repeats of 3 to 40 bytes, the most a bound that
+// counts repeats can be fooled by.
+Bytes RandomWithRepeats(std::size_t n, unsigned seed) {
+    Bytes out = Random(n, seed);
+    std::mt19937 rng(seed + 1);
+    for (int i = 0; i < 30 && n > 100; ++i) {
+        const std::size_t len = 3 + rng() % 38, from = rng() % (n - len), to = rng() % (n - len);
+        std::copy_n(out.begin() + static_cast<long>(from), len, out.begin() + static_cast<long>(to));
+    }
+    return out;
+}
+// Bytes drawn from few values, unevenly: low entropy without any long repeats.
+Bytes Skewed(std::size_t n, unsigned seed) {
+    Bytes out(n);
+    std::mt19937 rng(seed);
+    std::geometric_distribution<int> pick(0.08);
+    for (auto& b : out) b = static_cast<unsigned char>(std::min(pick(rng), 255));
+    return out;
+}
+Bytes Runs(std::size_t n, unsigned seed) {
+    Bytes out(n);
+    std::mt19937 rng(seed);
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t len = 1 + rng() % 9;
+        const auto b = static_cast<unsigned char>(rng());
+        for (std::size_t k = 0; k < len && i < n; ++k) out[i++] = b;
+    }
+    return out;
+}
+// Random bytes, every one of them twice in a row: short repeats everywhere.
+Bytes Doubled(std::size_t n, unsigned seed) {
+    Bytes half = Random(n / 2 + 1, seed), out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = half[i / 2];
+    return out;
+}
+
+struct BoundCase {
+    const char* name;
+    Bytes (*make)(std::size_t, unsigned);
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+class DeflateBound : public ::testing::TestWithParam<BoundCase> {};
+
+// The bound the deflater judges samples by never exceeds what zlib makes of them at
+// the sampling level or the real one, whatever the bytes and their length: where it
+// decides, deflating the sample would have said the same.
+TEST_P(DeflateBound, NeverAboveWhatZlibMakes) {
+    for (const std::size_t n : {3u, 64u, 2048u, 5000u, 8192u}) {
+        for (unsigned seed = 1; seed <= 5; ++seed) {
+            const Bytes input = GetParam().make(n, seed);
+            const double bits = DeflateLowerBoundBits(input.data(), input.size());
+            SCOPED_TRACE(std::to_string(n) + " bytes, seed " + std::to_string(seed));
+            EXPECT_LE(bits, 8.0 * static_cast<double>(ZlibSize(input, 1)));
+            EXPECT_LE(bits, 8.0 * static_cast<double>(ZlibSize(input, 6)));
+            EXPECT_GE(bits, 0.0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DeflateBound,
+                         ::testing::Values(BoundCase{"Random", Random}, BoundCase{"RandomWithRepeats", RandomWithRepeats},
+                                           BoundCase{"Pixels", Pixels}, BoundCase{"Mixed", Mixed},
+                                           BoundCase{"Skewed", Skewed}, BoundCase{"Runs", Runs},
+                                           BoundCase{"Doubled", Doubled}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// For random bytes the bound alone settles that a sample is not worth deflating (the
+// deflater then skips compressing it), and never beyond 8 KiB, where one table no
+// longer holds a sample.
+TEST(DeflateBound, SettlesRandomSamples) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const Bytes sample = Random(8192, seed);
+        EXPECT_GE(DeflateLowerBoundBits(sample.data(), sample.size()) / 8 * 100, 8192.0 * 97) << seed;
+    }
+    const Bytes large = Random(8193, 1);
+    EXPECT_EQ(DeflateLowerBoundBits(large.data(), large.size()), 0.0);
+}
+
+// A manifest-like text: lines that differ in a few digits.
+Bytes Lines(std::size_t n, unsigned seed) {
+    std::string text;
+    for (unsigned i = seed; text.size() < n; ++i)
+        text += "<File Name=\"TavroPicture" + std::to_string(i) + ".jpg\" Size=\"" + std::to_string(i * 7919 % 100000) +
+                "\" />\n";
+    return Bytes(text.begin(), text.begin() + static_cast<long>(n));
+}
+
+struct SplitCase {
+    const char* name;
+    std::size_t size;
+    Bytes (*make)(std::size_t, unsigned);
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class ChunkDeflaterPieces : public ::testing::TestWithParam<SplitCase> {};
+
+// Pieces give the bytes their concatenation gives, wherever they are cut: through a
+// sample, into empty pieces, one byte from either end; as the last chunk of a stream
+// and as one in its middle.
+TEST_P(ChunkDeflaterPieces, CutsChangeNoByte) {
+    const SplitCase& c = GetParam();
+    const Bytes input = c.make(c.size, 9);
+    const std::string_view all(reinterpret_cast<const char*>(input.data()), input.size());
+    for (const bool last : {true, false}) {
+        CChunkDeflater whole;
+        Bytes expected;
+        ASSERT_TRUE(whole.Compress(input.data(), input.size(), last, expected));
+        const std::size_t n = input.size();
+        const std::vector<std::vector<std::size_t>> cuts = {
+            {}, {1}, {n / 2}, {n - 1}, {0, n / 3, n / 3, n / 2 + 7, n / 2 + 4100}, {n, n}};
+        for (const auto& at : cuts) {
+            std::vector<std::string_view> pieces;
+            std::size_t from = 0;
+            for (std::size_t cut : at) {
+                cut = std::clamp(cut, from, n);
+                pieces.push_back(all.substr(from, cut - from));
+                from = cut;
+            }
+            pieces.push_back(all.substr(from));
+            CChunkDeflater cutUp;
+            Bytes packed;
+            ASSERT_TRUE(cutUp.Compress(pieces, last, packed));
+            EXPECT_TRUE(packed == expected) << pieces.size() << " pieces, last " << last;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ChunkDeflaterPieces,
+                         ::testing::Values(SplitCase{"Lines", 3 << 20, Lines}, SplitCase{"ShortLines", 9000, Lines},
+                                           SplitCase{"Random", 30000, Random}, SplitCase{"Mixed", 200000, Mixed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EntryNeedsZip64, OnlyWhereTheDataCanReachFourGiB) {
     EXPECT_FALSE(EntryNeedsZip64(0, true));

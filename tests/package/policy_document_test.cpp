@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "archive/xml_save.h"
 #include "job/outcome_texts.h"
 #include "md5.h"
 #include "models/device_model.h"
 #include "policy/policy_document.h"
+#include "policy/policy_kind.h"
 #include "support/pack_driver.h"
 #include "support/recording_window.h"
 #include "support/temp_folder.h"
@@ -173,5 +176,72 @@ TEST_F(Policy, DocumentsNeedTheSourcesDigestedFirst) {
     EXPECT_EQ(result.failure.path, source);
     EXPECT_TRUE(fs::is_empty(work));
 }
+
+// The document as one tree holding every file, printed whole: what the element-by-element
+// writer must match byte for byte.
+std::string WholeTree(int kind, const std::vector<PolicyFile>& media) {
+    const PolicyKind& k = kPolicyKinds[kind - 1];
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+    auto* root = new TiXmlElement("root");
+    doc.LinkEndChild(root);
+    root->SetAttribute("resolution", kPolicyResolution);
+    root->SetAttribute("ver", kPolicyVer);
+    root->SetAttribute("templet", kPolicyTemplet);
+    auto* files = new TiXmlElement("files");
+    root->LinkEndChild(files);
+    auto* group = new TiXmlElement(k.group);
+    files->LinkEndChild(group);
+    for (std::size_t i = 0; i < media.size(); ++i) {
+        auto* file = new TiXmlElement("file");
+        group->LinkEndChild(file);
+        file->SetAttribute("id", k.firstId + static_cast<int>(i));
+        file->SetAttribute("file", media[i].name.c_str());
+        file->SetAttribute("md5", media[i].md5.c_str());
+        if (k.voice != 0) file->SetAttribute("voice", k.voice);
+        file->SetAttribute("b_day", kPolicyFirstDay);
+        file->SetAttribute("e_day", kPolicyLastDay);
+        file->SetAttribute("elipse", kPolicyElipse);
+        file->SetAttribute("loop", kPolicyLoop);
+    }
+    auto* play = new TiXmlElement(k.play);
+    root->LinkEndChild(play);
+    play->SetAttribute("id", k.playId);
+    std::string bytes;
+    EXPECT_TRUE(XmlDocumentBytes(doc, bytes));
+    return bytes;
+}
+
+struct TreeCase {
+    const char* what;
+    std::size_t files;
+};
+
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.what; }
+
+class PolicyAsTree : public ::testing::TestWithParam<TreeCase> {};
+
+// Every kind of document, empty, short and long, with names that need escaping and
+// bytes beyond ASCII, prints as the whole tree would.
+TEST_P(PolicyAsTree, ElementByElementMatchesTheWholeTree) {
+    std::vector<PolicyFile> media;
+    const char* const names[] = {"TavroVideo1.mp4", "TavroPicture2.a&b\"<c>'d", "TavroVideo3.\xE8\xA7\x86\xE9\xA2\x91",
+                                 "TavroPicture4.it's"};
+    for (std::size_t i = 0; i < GetParam().files; ++i)
+        media.push_back({i < 4 ? names[i] : "TavroPicture" + std::to_string(i + 1) + ".jpg",
+                         "900150983CD24FB0D6963F7D28E17F" + std::to_string(10 + i % 90)});
+    CTempFolder scratch;
+    for (int kind = 1; kind <= 4; ++kind) {
+        SCOPED_TRACE(kind);
+        const std::string path = scratch.Path("policy");
+        ASSERT_TRUE(SavePolicyDocument(kind, media, path));
+        EXPECT_EQ(ReadAll(path), WholeTree(kind, media));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PolicyAsTree,
+                         ::testing::Values(TreeCase{"empty", 0}, TreeCase{"one", 1}, TreeCase{"escaped", 4},
+                                           TreeCase{"long", 3000}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -265,9 +265,14 @@ int RunPackCommand(int argc, char** argv, const std::string& usage) {
 
     if (signals.Caught()) return 128 + signals.Caught();
     signals.OnSignal([&runner] { runner.Cancel(); });
-    const JobSnapshot snapshot = MakePackSnapshot(lists, workDir, *epoch, args.verify);
-    if (!runner.Start([snapshot](CJobContext& job) { return PackBundle(snapshot, job.CancelFlag(), job.ProgressSink()); },
-                      console)) {
+    // One copy of a long list: the job takes the snapshot over, and the list file's rows
+    // are in the lists by now.
+    list = ListFile();
+    JobSnapshot snapshot = MakePackSnapshot(lists, workDir, *epoch, args.verify);
+    auto work = [snapshot = std::move(snapshot)](CJobContext& job) mutable {
+        return PackBundle(std::move(snapshot), job.CancelFlag(), job.ProgressSink());
+    };
+    if (!runner.Start(std::move(work), console)) {
         console.Tell(UiText(kBusyMessage));
         return 1;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/zip_check.h"
 
+#include <algorithm>
+
 #include "archive/zip_layout.h"
 #include "unique_fd.h"
 
@@ -124,13 +126,23 @@ bool Checker::CheckEntries(const std::vector<ZipCheckEntry>* expected) {
         if (offset != next)
             return Problem(named + ": its local header is said to be at " + std::to_string(offset) +
                            ", but the data before it end at " + std::to_string(next));
-        if (!ReadAt(offset, kZipLocalHeaderSize, local)) return false;
+        // One read for the fixed part and, mostly, the name and extra field after it: as
+        // long as the central record's name, with room for a zip64 block.
+        const std::uint64_t guess = kZipLocalHeaderSize + c.name.size() + 32;
+        const auto want = static_cast<std::size_t>(
+            std::max<std::uint64_t>(kZipLocalHeaderSize, offset < m_length ? std::min(guess, m_length - offset) : 0));
+        if (!ReadAt(offset, want, local)) return false;
         ZipLocalHeader l;
         std::string error;
         if (!ParseLocalHeaderStart(local.data(), l, error))
             return Problem(named + ": no local header at " + std::to_string(offset));
-        if (!ReadAt(offset + kZipLocalHeaderSize, std::size_t{l.nameLength} + l.extraLength, local)) return false;
-        ParseLocalHeaderRest(local.data(), l);
+        const std::size_t rest = std::size_t{l.nameLength} + l.extraLength;
+        if (kZipLocalHeaderSize + rest <= local.size()) {
+            ParseLocalHeaderRest(local.data() + kZipLocalHeaderSize, l);
+        } else {
+            if (!ReadAt(offset + kZipLocalHeaderSize, rest, local)) return false;
+            ParseLocalHeaderRest(local.data(), l);
+        }
         if (l.name != c.name) return Problem(named + ": the local header names it " + l.name);
         if (l.flags != c.flags || l.method != c.method || l.dosTime != c.dosTime || l.dosDate != c.dosDate)
             return Problem(named + ": flags, method or time differ between its local and central headers");

@@ -18,9 +18,13 @@ struct CZipOutput::Stream {
     int fd = -1;
     int error = 0;
     bool sync = false;
-    std::uint64_t position = 0;  // of the buffer's first byte in the file
+    std::uint64_t position = 0;  // of the buffer's first byte in the file (where fd stands)
     std::uint64_t writebackFrom = 0;  // where the disk writes not yet started begin
     std::vector<unsigned char> buffer;
+    // Where the next write goes, within the buffer. Below its end after a seek back into
+    // it: minizip goes back to every entry's local header to fill in the CRC and sizes,
+    // which for a small entry is still here, so it costs no system call.
+    std::size_t cursor = 0;
 
     // For a file synced on close: starts the disk writes of what has been written so far
     // every few MiB, so the final sync finds little left to do and the disk works while
@@ -36,6 +40,8 @@ struct CZipOutput::Stream {
     void Failed(int number) {
         if (error == 0) error = number ? number : EIO;
     }
+    std::uint64_t Tell() const { return position + cursor; }
+    // Writes the buffer out; the file's offset is then the buffer's end.
     bool Flush() {
         if (error) return false;
         if (buffer.empty()) return true;
@@ -45,7 +51,20 @@ struct CZipOutput::Stream {
         }
         position += buffer.size();
         buffer.clear();
+        cursor = 0;
         StartWriteback();
+        return true;
+    }
+    // Writes the buffer out and puts the file's offset where the next write goes.
+    bool Settle() {
+        const std::uint64_t at = Tell();
+        if (!Flush()) return false;
+        if (at == position) return true;
+        if (::lseek(fd, static_cast<off_t>(at), SEEK_SET) < 0) {
+            Failed(errno);
+            return false;
+        }
+        position = at;
         return true;
     }
 };
@@ -66,7 +85,7 @@ voidpf OpenFile(voidpf opaque, const void* filename, int /*mode*/) {
 
 uLong ReadFile(voidpf, voidpf stream, void* buf, uLong size) {
     auto* s = static_cast<Stream*>(stream);
-    if (!s->Flush()) return 0;
+    if (!s->Settle()) return 0;
     ssize_t n;
     do n = ::read(s->fd, buf, size);
     while (n < 0 && errno == EINTR);
@@ -82,29 +101,43 @@ uLong WriteFile(voidpf, voidpf stream, const void* buf, uLong size) {
     auto* s = static_cast<Stream*>(stream);
     if (s->error) return 0;
     const auto* bytes = static_cast<const unsigned char*>(buf);
-    if (s->buffer.size() + size > kBufferSize && !s->Flush()) return 0;
-    if (size >= kBufferSize) {
-        if (!WriteFully(s->fd, bytes, size)) {
+    // Over bytes still in the buffer first (after a seek back into it).
+    const std::size_t over = std::min<std::size_t>(size, s->buffer.size() - s->cursor);
+    std::copy_n(bytes, over, s->buffer.begin() + static_cast<std::ptrdiff_t>(s->cursor));
+    s->cursor += over;
+    const std::size_t rest = size - over;
+    if (rest == 0) return size;
+    bytes += over;
+    if (s->buffer.size() + rest > kBufferSize && !s->Flush()) return 0;
+    if (rest >= kBufferSize) {
+        if (!WriteFully(s->fd, bytes, rest)) {
             s->Failed(errno);
             return 0;
         }
-        s->position += size;
+        s->position += rest;
         s->StartWriteback();
         return size;
     }
-    s->buffer.insert(s->buffer.end(), bytes, bytes + size);
+    s->buffer.insert(s->buffer.end(), bytes, bytes + rest);
+    s->cursor = s->buffer.size();
     return size;
 }
 
 ZPOS64_T TellFile(voidpf, voidpf stream) {
     auto* s = static_cast<Stream*>(stream);
     if (s->error) return static_cast<ZPOS64_T>(-1);
-    return s->position + s->buffer.size();
+    return s->Tell();
 }
 
 long SeekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* s = static_cast<Stream*>(stream);
-    if (!s->Flush()) return -1;
+    if (s->error) return -1;
+    // Within the buffer (its end included): only the cursor moves.
+    if (origin == ZLIB_FILEFUNC_SEEK_SET && offset >= s->position && offset - s->position <= s->buffer.size()) {
+        s->cursor = static_cast<std::size_t>(offset - s->position);
+        return 0;
+    }
+    if (!s->Settle()) return -1;
     const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
                        : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
                                                           : SEEK_SET;

@@ -8,6 +8,8 @@
 #include <future>
 #include <pthread.h>
 #include <set>
+#include <stdexcept>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <thread>
 #include <tinyxml.h>
@@ -138,11 +140,22 @@ unsigned long CPackJob::EntryTime(std::time_t when) const {
 }
 
 std::array<unsigned char, 10> CPackJob::HeaderBytes(const std::string& model, const std::string& name,
-                                                    std::uint32_t crc, std::uint64_t size) const {
+                                                    std::uint32_t crc, std::uint64_t size) {
     std::array<unsigned char, 10> head{};
     if (!m_snapshot.epoch) {
-        const auto random = CZipCrypto::MakeHeader(crc);
-        std::copy_n(random.begin(), head.size(), head.begin());
+        if (m_randomUsed + head.size() > m_random.size()) {
+            for (std::size_t got = 0; got < m_random.size();) {
+                const ssize_t n = ::getrandom(m_random.data() + got, m_random.size() - got, 0);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    throw std::runtime_error("no random source for the zip encryption header");
+                }
+                got += static_cast<std::size_t>(n);
+            }
+            m_randomUsed = 0;
+        }
+        std::copy_n(m_random.begin() + static_cast<std::ptrdiff_t>(m_randomUsed), head.size(), head.begin());
+        m_randomUsed += head.size();
         return head;
     }
     // Reproducible: the same model, entry and content always give the same bytes.
@@ -301,32 +314,35 @@ Result<void> CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     };
     CPackageSet set(paths, kPackagePassword, head, &m_cancel);
     if (auto opened = set.Open(); !opened) return Fail(kStepPackages, std::move(opened).error());
-    // What each package should hold, to check it against when it is read back.
+    // What each package should hold, to check it against when it is read back: its own
+    // policy documents, then the media, the same in every package.
     std::vector<std::vector<ZipCheckEntry>> written(models.size());
+    std::vector<ZipCheckEntry> mediaWritten;
+    mediaWritten.reserve(videos.size() + pictures.size());
 
     // Every package: its policy documents, the media, then the manifest of them all.
-    // The manifests are kept as their bytes, a line per record: a tree of a long list
-    // would take a kilobyte and more per file.
-    std::vector<std::string> manifestBytes(models.size(), ManifestHeadBytes());
-    bool manifestsWhole = !manifestBytes.empty() && !manifestBytes[0].empty();
+    // The manifests are kept as their bytes, a line per record, and the media's lines
+    // once for all packages: a tree of a long list would take a kilobyte and more per
+    // file. Each package's whole manifest exists only while it is added.
+    const std::string manifestHead = ManifestHeadBytes();
+    std::vector<std::string> policyRecords(models.size());
+    std::string mediaRecords;
+    bool manifestsWhole = !manifestHead.empty();
     auto recordLine = [&](const std::string& name, const std::string& md5, std::uint64_t size) {
         std::string line = ManifestRecordBytes(
             {name, kDeviceMediaFolder, md5, kPackageVersion, now, size, m_snapshot.epoch.has_value()});
         manifestsWhole = manifestsWhole && !line.empty();
         return line;
     };
-    auto record = [&](std::size_t model, const std::string& name, const std::string& md5, std::uint64_t size,
-                      std::uint32_t crc) {
-        manifestBytes[model] += recordLine(name, md5, size);
-        written[model].push_back({name, crc, size});
-    };
     // A media file's record is the same in every package.
     auto recordMedia = [&](const std::string& name, const std::string& md5, std::uint64_t size, std::uint32_t crc) {
         const std::string line = recordLine(name, md5, size);
-        for (std::size_t i = 0; i < models.size(); ++i) {
-            manifestBytes[i] += line;
-            written[i].push_back({name, crc, size});
+        if (mediaRecords.empty()) {
+            // Room for every line at about this one's length: no doubling of a long list.
+            mediaRecords.reserve((line.size() + 8) * (videos.size() + pictures.size()));
         }
+        mediaRecords += line;
+        mediaWritten.push_back({name, crc, size});
     };
     auto writeFailed = [&](const Failure& failure) {
         return Fail(kStepPackages, failure.path, failure.message.empty() ? UiText(kPackFailedMessage) : failure.message,
@@ -335,20 +351,20 @@ Result<void> CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
 
     for (int list = 0; list < 2; ++list) {
         if ((list == 0 ? videos : pictures).empty()) continue;
-        std::vector<std::string> bytes(models.size());
+        // One document in memory at a time. The third model's documents carry names of their own.
         for (std::size_t i = 0; i < models.size(); ++i) {
             const char* name = list == 0 ? models[i].videoPolicyFile : models[i].picturePolicyFile;
             const std::string path = m_folder.PathOf(name);
-            if (!ReadWholeFile(path, bytes[i])) {
+            std::string bytes;
+            if (!ReadWholeFile(path, bytes)) {
                 const int error = errno;
                 return Fail(kStepPackages, path, FormatText(kZipOpenSourceFormat, path), error);
             }
-            record(i, name, MD5Buffer(bytes[i].data(), bytes[i].size()), bytes[i].size(), Crc32(bytes[i]));
+            const std::uint32_t crc = Crc32(bytes);
+            policyRecords[i] += recordLine(name, MD5Buffer(bytes.data(), bytes.size()), bytes.size());
+            written[i].push_back({name, crc, bytes.size()});
+            if (auto added = set.AddBytesTo(i, name, {bytes}, EntryTime(now)); !added) return writeFailed(added.error());
         }
-        // The third model's documents carry names of their own.
-        std::vector<std::string> names;
-        for (const auto& model : models) names.push_back(list == 0 ? model.videoPolicyFile : model.picturePolicyFile);
-        if (auto added = set.AddBytes(names, bytes, EntryTime(now)); !added) return writeFailed(added.error());
     }
 
     BeginSegment(kStepPackages, 20, 40, TotalSize(m_videoDigests) + TotalSize(m_pictureDigests));
@@ -382,13 +398,25 @@ Result<void> CPackJob::BuildPackages(const std::vector<DeviceModel>& models) {
     }
 
     if (!manifestsWhole) return Fail(kStepPackages, kManifestName, FormatText(kZipSaveManifestFormat, kManifestName));
-    if (auto added = set.AddBytes(std::vector<std::string>(models.size(), kManifestName), manifestBytes, EntryTime(now));
-        !added)
-        return writeFailed(added.error());
+    // Each package's manifest in its pieces, never put together in memory.
+    std::vector<ZipCheckEntry> manifests;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        std::uint32_t crc = 0;
+        if (auto added =
+                set.AddBytesTo(i, kManifestName, {manifestHead, policyRecords[i], mediaRecords}, EntryTime(now), &crc);
+            !added)
+            return writeFailed(added.error());
+        manifests.push_back({kManifestName, crc, manifestHead.size() + policyRecords[i].size() + mediaRecords.size()});
+    }
+    mediaRecords = std::string();
     if (auto closed = set.Close(); !closed) return writeFailed(closed.error());
     for (std::size_t i = 0; i < models.size(); ++i) {
-        written[i].push_back({kManifestName, Crc32(manifestBytes[i]), manifestBytes[i].size()});
-        if (auto checked = CheckArchive(kStepPackages, paths[i], written[i]); !checked) return checked;
+        std::vector<ZipCheckEntry>& entries = written[i];
+        entries.reserve(entries.size() + mediaWritten.size() + 1);
+        entries.insert(entries.end(), mediaWritten.begin(), mediaWritten.end());
+        entries.push_back(manifests[i]);
+        if (auto checked = CheckArchive(kStepPackages, paths[i], entries); !checked) return checked;
+        entries = std::vector<ZipCheckEntry>();
     }
     return {};
 }

@@ -75,7 +75,7 @@ private:
     unsigned long EntryTime(std::time_t when) const;
     // The ten leading bytes of an entry's encryption header in the given model's package.
     std::array<unsigned char, 10> HeaderBytes(const std::string& model, const std::string& name, std::uint32_t crc,
-                                              std::uint64_t size) const;
+                                              std::uint64_t size);
 
     // Progress: the job's segments of 0..100, each fed by bytes.
     void BeginSegment(const char* step, int from, int to, std::uint64_t bytes);
@@ -90,6 +90,10 @@ private:
     CJobFolder m_folder;
     std::vector<SourceDigest> m_videoDigests, m_pictureDigests;
     JobResult m_result;
+    // Random header bytes, fetched a few kilobytes at a time: thousands of small files
+    // then cost a few system calls, not one per entry and package.
+    std::array<unsigned char, 4096> m_random{};
+    std::size_t m_randomUsed = 4096;
 
     std::mutex m_progressMutex;
     JobProgress m_report;

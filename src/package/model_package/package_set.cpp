@@ -143,19 +143,32 @@ void CPackageSet::End(std::size_t i, const std::string& name, std::uint32_t crc,
 
 Result<void> CPackageSet::AddBytes(const std::vector<std::string>& names, const std::vector<std::string>& bytes,
                                    unsigned long dosTime) {
+    for (std::size_t i = 0; i < m_writers.size(); ++i)
+        if (auto added = AddBytesTo(i, names[i], {bytes[i]}, dosTime); !added) return added;
+    return {};
+}
+
+Result<void> CPackageSet::AddBytesTo(std::size_t package, const std::string& name,
+                                     const std::vector<std::string_view>& pieces, unsigned long dosTime,
+                                     std::uint32_t* crcOut) {
     if (m_failed) return WriteFailure();
-    CChunkDeflater& deflater = m_deflater;
-    for (std::size_t i = 0; i < m_writers.size(); ++i) {
-        const auto* data = reinterpret_cast<const unsigned char*>(bytes[i].data());
-        const auto crc = static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(bytes[i].size())));
-        auto out = std::make_shared<std::vector<unsigned char>>();
-        deflater.Reset();
-        if (!deflater.Compress(data, bytes[i].size(), true, *out)) return WriteFailure();
-        Begin(i, names[i], dosTime, crc, bytes[i].size());
-        m_writers[i]->crypto->Encrypt(out->data(), out->size());
-        Push(i, Message::Data, std::move(out));
-        End(i, names[i], crc, bytes[i].size());
+    uLong sum = 0;
+    std::uint64_t size = 0;
+    for (const std::string_view piece : pieces) {
+        sum = ::crc32(sum, reinterpret_cast<const unsigned char*>(piece.data()), static_cast<uInt>(piece.size()));
+        size += piece.size();
     }
+    const auto crc = static_cast<std::uint32_t>(sum);
+    if (crcOut) *crcOut = crc;
+    auto out = std::make_shared<std::vector<unsigned char>>();
+    m_deflater.Reset();
+    if (!m_deflater.Compress(pieces, true, *out)) return WriteFailure();
+    // The queue holds it until it is written: no room beyond its bytes.
+    out->shrink_to_fit();
+    Begin(package, name, dosTime, crc, size);
+    m_writers[package]->crypto->Encrypt(out->data(), out->size());
+    Push(package, Message::Data, std::move(out));
+    End(package, name, crc, size);
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <minizip/zip.h>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
     // An entry whose name and bytes differ per package (entry i goes into package i).
     Result<void> AddBytes(const std::vector<std::string>& names, const std::vector<std::string>& bytes,
                           unsigned long dosTime);
+    // An entry of one package alone, its bytes given as pieces in a row; they may go as
+    // soon as this returns. crc receives their CRC-32.
+    Result<void> AddBytesTo(std::size_t package, const std::string& name,
+                            const std::vector<std::string_view>& pieces, unsigned long dosTime,
+                            std::uint32_t* crc = nullptr);
     // One entry read from fd into every package. crc and size are what the source held
     // when it was digested: a source that reads otherwise now fails as changed.
     // onBytes is told of every block read.
