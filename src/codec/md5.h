@@ -16,9 +16,16 @@ public:
     void Init();
     void Update(const unsigned char* input, std::uint32_t length);
     std::string Final();
+    // Updates several digests at once, each with its own input of the same length.
+    // Three digests that stand at the same place in a block run side by side, which
+    // is about twice as fast as one after another.
+    static void UpdateEach(CMD5* const* digests, const unsigned char* const* inputs, std::size_t count,
+                           std::uint32_t length);
 
 private:
+    void Count(std::uint32_t length);
     void Transform(const unsigned char block[64]);
+    static void TransformEach(CMD5* const* digests, const unsigned char* const* blocks);
     static void Encode(unsigned char* output, const std::uint32_t* input, std::uint32_t length);
     static void Decode(std::uint32_t* output, const unsigned char* input, std::uint32_t length);
 

@@ -173,6 +173,59 @@ INSTANTIATE_TEST_SUITE_P(
                          };
                      },
                      nullptr, "dqk1800s2.0b: dqk1800s2.0bupdate1.0.0.zip/TavroVideo0.mp4: data: expected decrypts and inflates whole", 1},
+        // The packages' large media are decoded once while their decrypted bytes agree;
+        // a package whose bytes part from the others' late in an entry is still judged
+        // on its own bytes, and a fault of the first package is not passed on.
+        PlantedFault{"FlippedCipherByteInTheFirstPackage",
+                     [](kit::Bundle& b) {
+                         b.videos[0].second = Bytes(700000, 5);
+                         b.editPackageBytes = [](const std::string& model, std::string& bytes,
+                                                 const std::map<std::string, kit::Placement>& at) {
+                             if (model == "dqk1800s2.0a") bytes[at.at("TavroVideo0.mp4").dataOffset + 600000] ^= 0x01;
+                         };
+                     },
+                     nullptr, "dqk1800s2.0a: dqk1800s2.0aupdate1.0.0.zip/TavroVideo0.mp4: data: expected decrypts and inflates whole", 1},
+        PlantedFault{"FlippedHeaderByteInTheFirstPackage",
+                     [](kit::Bundle& b) {
+                         b.videos[0].second = Bytes(700000, 5);
+                         b.editPackageBytes = [](const std::string& model, std::string& bytes,
+                                                 const std::map<std::string, kit::Placement>& at) {
+                             if (model == "dqk1800s2.0a") bytes[at.at("TavroVideo0.mp4").dataOffset + 4] ^= 0x01;
+                         };
+                     },
+                     nullptr, "dqk1800s2.0a: dqk1800s2.0aupdate1.0.0.zip/TavroVideo0.mp4: ", 1},
+        PlantedFault{"LastPackagePartsLateInALargeEntry",
+                     [](kit::Bundle& b) {
+                         b.videos[0].second = Bytes(700000, 5);
+                         b.editEntries = [](const std::string& model, std::vector<kit::Entry>& entries) {
+                             if (model != "dqk2600qsx3.0") return;
+                             kit::Bundle::Media videos{{"TavroVideo0.mp4", Bytes(700000, 5)},
+                                                       {"TavroVideo1.avi", std::string(5000, 'v')}};
+                             videos[0].second[600000] ^= 0x01;
+                             entries[0].data = kit::PolicyDocument(*PolicyKindNamed("media_policy.config"), videos);
+                             entries[2].data = videos[0].second;
+                         };
+                     },
+                     nullptr,
+                     "dqk2600qsx3.0: dqk2600qsx3.0update1.0.0.zip/TavroVideo0.mp4: content MD5: expected the media "
+                     "of dqk1800s2.0a",
+                     1},
+        PlantedFault{"FirstPackagePartsLateInALargeEntry",
+                     [](kit::Bundle& b) {
+                         b.videos[0].second = Bytes(700000, 5);
+                         b.editEntries = [](const std::string& model, std::vector<kit::Entry>& entries) {
+                             if (model != "dqk1800s2.0a") return;
+                             kit::Bundle::Media videos{{"TavroVideo0.mp4", Bytes(700000, 5)},
+                                                       {"TavroVideo1.avi", std::string(5000, 'v')}};
+                             videos[0].second[300000] ^= 0x01;
+                             entries[0].data = kit::PolicyDocument(*PolicyKindNamed("Policy2.xml"), videos);
+                             entries[2].data = videos[0].second;
+                         };
+                     },
+                     nullptr,
+                     "dqk1800s2.0a: dqk1800s2.0aupdate1.0.0.zip/TavroVideo0.mp4: content MD5: expected the media "
+                     "of dqk1800s2.0b",
+                     1},
         PlantedFault{"EntryTheManifestDoesNotList",
                      [](kit::Bundle& b) {
                          b.editPackage = [](const std::string& model, std::vector<kit::Entry>& entries) {

@@ -183,4 +183,33 @@ void CEntryDecoder::Finish() {
     }
 }
 
+bool CEntryDecoder::DecodesLike(const CEntryDecoder& other) const {
+    return m_method == other.m_method && m_expectedSize == other.m_expectedSize && m_keepLimit == other.m_keepLimit;
+}
+
+bool CEntryDecoder::Adopt(const CEntryDecoder& other) {
+    if (&other == this) return true;
+    if (m_inflating) {
+        inflateEnd(&m_stream);
+        m_inflating = false;
+    }
+    m_streamEnded = other.m_streamEnded;
+    m_fault = other.m_fault;
+    m_faultText = other.m_faultText;
+    m_crc = other.m_crc;
+    m_size = other.m_size;
+    m_md5 = other.m_md5;
+    m_kept = other.m_kept;
+    if (other.m_inflating) {
+        if (inflateCopy(&m_stream, const_cast<z_stream*>(&other.m_stream)) != Z_OK) {
+            m_stream = z_stream{};
+            m_fault = Fault::None;
+            Fail(Fault::Inflate, "inflate cannot start");
+            return false;
+        }
+        m_inflating = true;
+    }
+    return true;
+}
+
 std::string CEntryDecoder::Md5() { return MD5ToUpper(m_md5.Final()); }

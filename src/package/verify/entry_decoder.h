@@ -46,6 +46,15 @@ public:
     // Every stored byte has been fed.
     void Finish();
 
+    // Same method, declared size and keep limit: fed the same decrypted bytes, both
+    // come to the same state.
+    bool DecodesLike(const CEntryDecoder& other) const;
+    // Takes over other's decoding state (inflate, digests, size, fault, kept data) as
+    // if this decoder had consumed what other consumed; its own cipher and header stay.
+    // Lets one decoder do the work for others whose decrypted bytes are the same.
+    // False when inflate has no memory for the copy (this decoder is then failed).
+    bool Adopt(const CEntryDecoder& other);
+
     Fault GetFault() const { return m_fault; }
     // What went wrong, for a fault line ("" when nothing did).
     const std::string& FaultText() const { return m_faultText; }

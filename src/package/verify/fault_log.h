@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +22,17 @@ public:
     }
     void Note(std::string line) { m_items.push_back({false, {}, std::move(line)}); }
     std::size_t FaultCount() const { return m_faults; }
+    // Where the next fault or note will stand.
+    std::size_t Position() const { return m_items.size(); }
+    // Moves other's faults and notes in at a position taken earlier, in their order.
+    void MoveInAt(std::size_t position, CFaultLog& other) {
+        position = std::min(position, m_items.size());
+        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(position),
+                       std::make_move_iterator(other.m_items.begin()), std::make_move_iterator(other.m_items.end()));
+        m_faults += other.m_faults;
+        other.m_items.clear();
+        other.m_faults = 0;
+    }
     const std::string& Model() const { return m_model; }
 
     void MoveInto(VerifyReport& report) {

@@ -2,6 +2,7 @@
 #include "verify/package_check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <system_error>
 #include <memory>
@@ -27,15 +28,18 @@ std::string Hex2(unsigned value) {
 }
 
 
-// Reads one package front to back: its size, CRC and MD5, and the bytes its
-// directory lies in. False when the data is not whole.
+struct PackageDigests {
+    CMD5 md5;
+    std::uint32_t crc = 0;
+};
+
+// Reads one package front to back: its size and the bytes its directory lies in.
+// False when the data is not whole.
 bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::string& where, unsigned char* buffer,
-               PackageFacts& facts, std::string& tail, CFaultLog& log) {
+               std::string& tail, CFaultLog& log) {
     const std::uint64_t declared = entry.size;
     const std::uint64_t tailStart = declared > kTail ? declared - kTail : 0;
     tail.reserve(static_cast<std::size_t>(declared - tailStart));
-    CMD5 md5;
-    std::uint32_t crc = 0;
     std::uint64_t total = 0;
     for (;;) {
         const std::size_t got = reader.Read(buffer, kChunk);
@@ -44,8 +48,6 @@ bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::st
             log.Fault(where, "size", std::to_string(declared) + " bytes", "more");
             return false;
         }
-        crc = static_cast<std::uint32_t>(crc32(crc, buffer, static_cast<uInt>(got)));
-        md5.Update(buffer, static_cast<std::uint32_t>(got));
         if (total + got > tailStart) {
             const std::size_t from = total >= tailStart ? 0 : static_cast<std::size_t>(tailStart - total);
             tail.append(reinterpret_cast<const char*>(buffer) + from, got - from);
@@ -60,10 +62,6 @@ bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::st
         log.Fault(where, "size", std::to_string(declared) + " bytes", std::to_string(total) + " bytes");
         return false;
     }
-    if (crc != entry.crc) log.Fault(where, "CRC", CrcText(entry.crc), CrcText(crc));
-    facts.read = true;
-    facts.size = total;
-    facts.md5 = MD5ToUpper(md5.Final());
     return true;
 }
 
@@ -245,9 +243,12 @@ struct CPackageScan::Pending {
 
 CPackageScan::CPackageScan(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
                            const DeviceModel& model, CFaultLog& log)
-    : m_entry(entry),
+    : m_file(file),
+      m_entry(entry),
+      m_dataOffset(dataOffset),
       m_model(model),
       m_log(log),
+      m_digestLog(log.Model()),
       m_package(entry.name),
       m_reader(std::make_unique<CEntryReader>(file, dataOffset, entry.compressedSize, entry.method)),
       m_buffer(new unsigned char[kChunk]) {}
@@ -256,7 +257,11 @@ CPackageScan::~CPackageScan() = default;
 
 bool CPackageScan::Open() {
     std::string tail;
-    if (!ReadWhole(*m_reader, m_entry, m_package, m_buffer.get(), m_result.facts, tail, m_log)) return m_done = true, false;
+    if (!ReadWhole(*m_reader, m_entry, m_package, m_buffer.get(), tail, m_log))
+        return m_done = true, false;
+    m_whole = true;
+    m_result.facts.size = m_entry.size;
+    m_digestsAt = m_log.Position();
     std::uint64_t needed = 0;
     std::string error;
     const std::uint64_t tailStart = m_result.facts.size - tail.size();
@@ -273,6 +278,69 @@ bool CPackageScan::Open() {
     m_entries.reserve(m_directory.entries.size());
     m_reader->Restart();
     return true;
+}
+
+// The packages whole, in step: a piece of each per round, their MD5s side by side.
+void CPackageScan::DigestEach(const std::vector<CPackageScan*>& scans, const std::atomic<bool>* stop) {
+    struct Run {
+        CPackageScan* scan;
+        std::unique_ptr<CEntryReader> reader;
+        std::unique_ptr<unsigned char[]> buffer;
+        PackageDigests digests;
+        std::uint64_t total = 0;
+        std::size_t got = 0;
+    };
+    std::vector<Run> runs;
+    for (CPackageScan* scan : scans)
+        if (scan && scan->m_whole)
+            runs.push_back({scan,
+                            std::make_unique<CEntryReader>(scan->m_file, scan->m_dataOffset, scan->m_entry.compressedSize,
+                                                           scan->m_entry.method),
+                            std::unique_ptr<unsigned char[]>(new unsigned char[kChunk]), {}, 0, 0});
+    while (!runs.empty()) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
+        std::vector<Run*> fed;
+        for (auto it = runs.begin(); it != runs.end();) {
+            Run& run = *it;
+            const std::uint64_t declared = run.scan->m_entry.size;
+            CFaultLog& log = run.scan->m_digestLog;
+            const std::string& where = run.scan->m_package;
+            run.got = Fill(*run.reader, run.buffer.get(), kChunk);
+            bool ended = run.got == 0;
+            if (run.got > declared - run.total) {
+                log.Fault(where, "size", std::to_string(declared) + " bytes", "more");
+                it = runs.erase(it);
+                continue;
+            }
+            if (ended) {
+                if (run.reader->Failed())
+                    log.Fault(where, "data", "a whole deflate stream", run.reader->FaultText());
+                else if (run.total != declared)
+                    log.Fault(where, "size", std::to_string(declared) + " bytes", std::to_string(run.total) + " bytes");
+                else {
+                    const std::uint32_t crc = run.digests.crc;
+                    if (crc != run.scan->m_entry.crc) log.Fault(where, "CRC", CrcText(run.scan->m_entry.crc), CrcText(crc));
+                    run.scan->m_result.facts.read = true;
+                    run.scan->m_result.facts.md5 = MD5ToUpper(run.digests.md5.Final());
+                }
+                it = runs.erase(it);
+                continue;
+            }
+            fed.push_back(&run);
+            ++it;
+        }
+        const bool together = fed.size() == 3 && fed[0]->got == fed[1]->got && fed[0]->got == fed[2]->got;
+        if (together) {
+            CMD5* md5s[3] = {&fed[0]->digests.md5, &fed[1]->digests.md5, &fed[2]->digests.md5};
+            const unsigned char* data[3] = {fed[0]->buffer.get(), fed[1]->buffer.get(), fed[2]->buffer.get()};
+            CMD5::UpdateEach(md5s, data, 3, static_cast<std::uint32_t>(fed[0]->got));
+        }
+        for (Run* run : fed) {
+            if (!together) run->digests.md5.Update(run->buffer.get(), static_cast<std::uint32_t>(run->got));
+            run->digests.crc = static_cast<std::uint32_t>(crc32(run->digests.crc, run->buffer.get(), static_cast<uInt>(run->got)));
+            run->total += run->got;
+        }
+    }
 }
 
 void CPackageScan::Stop() {
@@ -384,8 +452,12 @@ void CPackageScan::End(Pending& pending) {
 }
 
 // Three entries of one size, piece by piece: this thread reads and decrypts a piece of
-// each while another decodes (inflate, CRC, MD5) the pieces before. Stops early when
-// one package ends; the rest then goes one by one.
+// each while another decodes (inflate, CRC, MD5) the pieces before. The packages carry
+// the same media, so the decrypted bytes are mostly the same in all three: while a
+// package's bytes match the first package's byte for byte it follows it (nothing of
+// its own is decoded), and at the first piece that differs, or at the end, it takes
+// over the first decoder's state, which is what its own bytes up to there would have
+// given. Stops early when one package ends; the rest then goes one by one.
 void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& round) {
     CEntryDecoder* decoders[3];
     std::unique_ptr<unsigned char[]> spare[3];
@@ -396,11 +468,21 @@ void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& 
         buffers[0][i] = round[i].first->m_buffer.get();
         buffers[1][i] = spare[i].get();
     }
+    // follows[i]: decoder i has been fed nothing since its bytes matched decoder 0's.
+    bool follows[3] = {false, false, false};
     std::future<void> decoding;
     auto wait = [&decoding] {
         if (decoding.valid()) decoding.get();
     };
-    for (int flip = 0; round[0].second.left > 0; flip ^= 1) {
+    // Only while decoder 0 has consumed exactly what the follower's bytes hold.
+    auto catchUp = [&] {
+        for (std::size_t i = 1; i < 3; ++i)
+            if (follows[i]) {
+                decoders[i]->Adopt(*decoders[0]);
+                follows[i] = false;
+            }
+    };
+    for (int flip = 0, first = 1; round[0].second.left > 0; flip ^= 1, first = 0) {
         const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(round[0].second.left, kChunk));
         unsigned char** data = buffers[flip];
         std::size_t got[3];
@@ -408,6 +490,7 @@ void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& 
         if (got[0] < piece || got[1] < piece || got[2] < piece) {
             // A package ends early: what each got goes in one by one.
             wait();
+            catchUp();
             for (std::size_t i = 0; i < 3; ++i) {
                 decoders[i]->Feed(data[i], got[i]);
                 round[i].second.left -= got[i];
@@ -415,15 +498,41 @@ void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& 
             return;
         }
         for (auto& r : round) r.second.left -= piece;
+        std::size_t skip = 0;
         if (!decoders[0]->PastHeader() || !decoders[1]->PastHeader() || !decoders[2]->PastHeader()) {
             wait();
-            CEntryDecoder::FeedEach(decoders, data, 3, piece);
-            continue;
+            catchUp();
+            if (!first || piece <= CZipCrypto::kHeaderSize) {
+                CEntryDecoder::FeedEach(decoders, data, 3, piece);
+                continue;
+            }
+            // Each checks its own header; the rest of the piece goes on as below.
+            skip = CZipCrypto::kHeaderSize;
+            CEntryDecoder::FeedEach(decoders, data, 3, skip);
         }
-        CEntryDecoder::DecryptEach(decoders, data, 3, piece);
+        unsigned char* rest[3] = {data[0] + skip, data[1] + skip, data[2] + skip};
+        const std::size_t length = piece - skip;
+        CEntryDecoder::DecryptEach(decoders, rest, 3, length);
+        bool adopt[3] = {false, false, false}, consume[3] = {true, true, true};
+        const bool leaderSound = decoders[0]->GetFault() == CEntryDecoder::Fault::None;
+        for (std::size_t i = 1; i < 3; ++i) {
+            const bool same = std::memcmp(rest[i], rest[0], length) == 0;
+            if (skip > 0) {
+                // The first bytes after the headers: a sound decoder may start following.
+                follows[i] = same && leaderSound && decoders[i]->GetFault() == CEntryDecoder::Fault::None &&
+                             decoders[i]->DecodesLike(*decoders[0]);
+            } else if (follows[i] && !same) {
+                adopt[i] = true;
+                follows[i] = false;
+            }
+            consume[i] = !follows[i];
+        }
         wait();
-        auto decode = [decoders, data, piece] {
-            for (std::size_t i = 0; i < 3; ++i) decoders[i]->Consume(data[i], piece);
+        auto decode = [decoders, rest, length, adopt, consume] {
+            for (std::size_t i = 1; i < 3; ++i)
+                if (adopt[i]) decoders[i]->Adopt(*decoders[0]);
+            for (std::size_t i = 0; i < 3; ++i)
+                if (consume[i]) decoders[i]->Consume(rest[i], length);
         };
         try {
             decoding = std::async(std::launch::async, decode);
@@ -432,6 +541,7 @@ void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& 
         }
     }
     wait();
+    catchUp();
 }
 
 void ReadEntriesInStep(const std::vector<CPackageScan*>& scans) {
@@ -462,6 +572,7 @@ void ReadEntriesInStep(const std::vector<CPackageScan*>& scans) {
 }
 
 PackageCheck CPackageScan::Finish() {
+    m_log.MoveInAt(m_digestsAt, m_digestLog);
     while (m_entries.size() < m_directory.entries.size())
         m_entries.push_back(NamedFacts(m_directory.entries[m_entries.size()].name));
     if (!m_result.opened) return std::move(m_result);
@@ -488,6 +599,8 @@ PackageCheck CPackageScan::Finish() {
 PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
                           const DeviceModel& model, CFaultLog& log) {
     CPackageScan scan(file, entry, dataOffset, model, log);
-    if (scan.Open()) ReadEntriesInStep({&scan});
+    const bool opened = scan.Open();
+    CPackageScan::DigestEach({&scan}, nullptr);
+    if (opened) ReadEntriesInStep({&scan});
     return scan.Finish();
 }

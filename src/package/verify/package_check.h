@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,11 +35,12 @@ struct PackageCheck {
 PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
                           const DeviceModel& model, CFaultLog& log);
 
-// The same check in three steps, so that several packages can be read in step: Open
-// reads it whole (size, CRC, MD5, directory); ReadEntriesInStep decodes the entries
-// of all the packages given, an entry of each at a time (media entries of equal size
-// are decrypted together, interleaved); Finish checks the documents against the
-// entries.
+// The same check in steps, so that several packages can be read in step: Open reads
+// it whole for its size and directory; DigestEach reads them whole again for their CRCs and MD5s
+// (on a thread of its own if need be: it touches nothing the other steps do);
+// ReadEntriesInStep decodes the entries of all the packages given, an entry of each
+// at a time (media entries of equal size are decrypted together, interleaved); Finish
+// checks the documents against the entries.
 class CPackageScan {
 public:
     CPackageScan(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset, const DeviceModel& model,
@@ -48,6 +51,9 @@ public:
 
     // False when its entries cannot be listed (the fault is logged).
     bool Open();
+    // Reads the packages whole again, in step, for their CRCs and MD5s: after Open,
+    // whatever it returned; stops early (with nothing found) once stop is set.
+    static void DigestEach(const std::vector<CPackageScan*>& scans, const std::atomic<bool>* stop);
     PackageCheck Finish();
 
 private:
@@ -60,9 +66,16 @@ private:
     void End(Pending& pending);
     void Stop();
 
+    CBundleFile& m_file;
     const ZipCentralEntry& m_entry;
+    std::uint64_t m_dataOffset;
     const DeviceModel& m_model;
     CFaultLog& m_log;
+    // The digests' faults, kept apart while the entries are read and put where a
+    // single pass would have found them.
+    CFaultLog m_digestLog;
+    std::size_t m_digestsAt = 0;
+    bool m_whole = false;
     std::string m_package;
     std::unique_ptr<CEntryReader> m_reader;
     std::unique_ptr<unsigned char[]> m_buffer;

@@ -2,6 +2,7 @@
 #include "verify/verify_bundle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -264,11 +265,12 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
         std::vector<ModelResult> results;
         for (const auto& model : kDeviceModels) results.emplace_back(model.name);
         {
-            // A package is read twice: whole, then entry by entry.
+            // A package is read three times: whole for its directory, whole for its
+            // digests, then entry by entry.
             std::lock_guard lock(progressMutex);
             for (const auto& e : directory.entries) {
                 const auto at = std::find(expected.begin(), expected.end(), e.name);
-                if (at != expected.end()) total += e.compressedSize * ((at - expected.begin()) % 2 == 0 ? 2 : 1);
+                if (at != expected.end()) total += e.compressedSize * ((at - expected.begin()) % 2 == 0 ? 3 : 1);
             }
         }
         std::vector<Placed> placed(expected.size());
@@ -291,10 +293,11 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
             if (std::find(found.begin(), found.end(), expected[i]) == found.end())
                 results[i / 2].log.Fault(expected[i], "entry", "present in the bundle", "missing");
 
-        // Each package is read whole side by side (each thread reads its own parts of
-        // the file), then the entries of all three in step on one thread (their media are
-        // decrypted together), then the documents and descriptors one package after
-        // another (a long list's documents take memory, little time).
+        // Each package is read whole side by side for its directory (each thread reads
+        // its own parts of the file), then the entries of all three in step on one thread
+        // (their media are decrypted together) beside the packages' digests, then the
+        // documents and descriptors one package after another (a long list's documents
+        // take memory, little time).
         const unsigned threads =
             options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
         std::vector<std::unique_ptr<CPackageScan>> scans(results.size());
@@ -307,7 +310,42 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
             if (scans[m] && scans[m]->Open()) opened[m] = scans[m].get();
         });
         opened.erase(std::remove(opened.begin(), opened.end(), nullptr), opened.end());
+        // The packages' CRCs and MD5s are read on a thread of their own while this one
+        // decrypts the entries and another decodes them.
+        std::atomic<bool> stopDigests{false};
+        std::exception_ptr digestFailure;
+        auto digestAll = [&] {
+            try {
+                std::vector<CPackageScan*> all;
+                for (auto& scan : scans) all.push_back(scan.get());
+                CPackageScan::DigestEach(all, &stopDigests);
+            } catch (...) {
+                digestFailure = std::current_exception();
+            }
+        };
+        std::thread digester;
+        if (threads > 1) {
+            try {
+                digester = std::thread(digestAll);
+            } catch (const std::system_error&) {
+                // Read after the entries on this thread.
+            }
+        }
+        struct StopOnLeave {
+            std::thread& thread;
+            std::atomic<bool>& stop;
+            ~StopOnLeave() {
+                if (!thread.joinable()) return;
+                stop = true;
+                thread.join();
+            }
+        } stopOnLeave{digester, stopDigests};
         ReadEntriesInStep(opened);
+        if (digester.joinable())
+            digester.join();
+        else
+            digestAll();
+        if (digestFailure) std::rethrow_exception(digestFailure);
         SideBySide(results.size(), 1, [&](std::size_t m) {
             if (scans[m]) {
                 results[m].package = scans[m]->Finish();
