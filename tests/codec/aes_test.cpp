@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aes.h"
+#include "counting_bytes.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ Bytes FromHex(const std::string& hex) {
     Bytes out;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
-}
-
-Bytes Count(int n) {
-    Bytes b(n);
-    for (int i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(i);
-    return b;
 }
 
 Bytes Seal(const Bytes& in) {
@@ -51,7 +46,7 @@ struct BlockVector {
 class AesAppendixVectors : public ::testing::TestWithParam<BlockVector> {};
 
 TEST_P(AesAppendixVectors, EnciphersAndDeciphersBack) {
-    const Bytes key = Count(GetParam().bits / 8);
+    const Bytes key = CountingBytes(GetParam().bits / 8);
     const Bytes plain = FromHex("00112233445566778899aabbccddeeff");
     AES_CONTEXT ctx;
     ASSERT_EQ(AesSetKey(&ctx, key.data(), GetParam().bits), 0);
@@ -70,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(KeySizes, AesAppendixVectors,
 
 // The tables are built on first use; threads that race to it must all see whole tables.
 TEST(AesSetKey, FirstUseFromManyThreads) {
-    const Bytes key = Count(16);
+    const Bytes key = CountingBytes(16);
     const Bytes plain = FromHex("00112233445566778899aabbccddeeff");
     std::vector<Bytes> results(4, Bytes(16));
     std::vector<std::thread> threads;
@@ -84,7 +79,7 @@ TEST(AesSetKey, FirstUseFromManyThreads) {
 }
 
 TEST(AesSetKey, RefusesOtherSizesAndLeavesContextAlone) {
-    const Bytes key = Count(32);
+    const Bytes key = CountingBytes(32);
     AES_CONTEXT ctx;
     ASSERT_EQ(AesSetKey(&ctx, key.data(), 128), 0);
     AES_CONTEXT before = ctx;
@@ -121,7 +116,7 @@ TEST(AesSetKeyText, RefusalKeepsThePreviousKey) {
 
 TEST(AesCbc, MatchesKnownVectorAndDecryptsBack) {
     const Bytes key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
-    const Bytes iv0 = Count(16);
+    const Bytes iv0 = CountingBytes(16);
     const Bytes plain = FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51ffff");
     AES_CONTEXT ctx;
     ASSERT_EQ(AesSetKey(&ctx, key.data(), 128), 0);
@@ -149,7 +144,7 @@ TEST(AesSeal, FillsTheLastBlockWithAsterisks) {
     };
     for (Case c : {Case{0, 0}, Case{3, 16}, Case{16, 16}, Case{17, 32}, Case{40, 48}}) {
         SCOPED_TRACE(c.length);
-        const Bytes in = Count(c.length);
+        const Bytes in = CountingBytes(c.length);
         const Bytes out = Seal(in);
         ASSERT_EQ(out.size(), c.sealed);
         for (std::size_t k = 0; k < c.sealed; k += 16) {
