@@ -367,7 +367,13 @@ bool CPackageScan::Begin(Pending& pending) {
         return false;
     }
     unsigned char head[kZipLocalHeaderSize];
-    if (!reader.Skip(e.localOffset - reader.Position())) return Stop(), false;
+    // A second half's reader passes over the first half uncounted: a single pass
+    // reads those bytes once.
+    reader.SetCounted(!m_quietSkip);
+    m_quietSkip = false;
+    const bool skipped = reader.Skip(e.localOffset - reader.Position());
+    reader.SetCounted(true);
+    if (!skipped) return Stop(), false;
     if (!reader.ReadExact(head, sizeof head)) {
         m_log.Fault(where, "local header", "at offset " + std::to_string(e.localOffset), "the package ends first");
         return Stop(), false;
@@ -591,6 +597,7 @@ std::unique_ptr<CPackageScan> CPackageScan::SplitAt(std::size_t at, CFaultLog& l
     tail->m_list = &m_directory.entries;
     tail->m_next = at;
     tail->m_end = m_end;
+    tail->m_quietSkip = true;
     m_end = at;
     return tail;
 }
@@ -620,8 +627,7 @@ bool CPackageScan::JoinTail(CPackageScan& tail) {
 // both cores decrypt. A package whose first half ended where its second half began
 // takes in what the second half found (faults after its own), which is what one pass
 // through the package gives; any other is read on from where it ended.
-void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads,
-                       const std::function<void(std::uint64_t)>& moreToRead) {
+void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads) {
     std::vector<CPackageScan*> heads, tails;
     std::vector<std::unique_ptr<CFaultLog>> tailLogs;
     std::vector<std::unique_ptr<CPackageScan>> tailScans;
@@ -633,7 +639,6 @@ void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads
             auto log = std::make_unique<CFaultLog>(scan->m_log.Model());
             auto tail = scan->SplitAt(at, *log);
             if (!tail) continue;
-            if (moreToRead) moreToRead(std::min((*scan->m_list)[at].localOffset, scan->m_result.facts.size));
             heads.push_back(scan);
             tails.push_back(tail.get());
             tailLogs.push_back(std::move(log));

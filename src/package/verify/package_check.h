@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,8 +58,7 @@ public:
     PackageCheck Finish();
 
 private:
-    friend void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads,
-                                  const std::function<void(std::uint64_t)>& moreToRead);
+    friend void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads);
     struct Pending;
     static void ReadRounds(const std::vector<CPackageScan*>& scans, const std::atomic<bool>* stop);
     static void ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& round);
@@ -101,12 +99,10 @@ private:
     std::size_t m_next = 0;
     bool m_done = false;
     bool m_stopped = false;  // the package's data could not be read on
+    bool m_quietSkip = false;  // a second half: its first skip is not progress
 };
 
-// moreToRead is told of bytes that splitting adds to the reading (a second reader
-// passes over the first half again).
-void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads = 1,
-                       const std::function<void(std::uint64_t)>& moreToRead = {});
+void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads = 1);
 
 // Compares the local header of an entry with its central directory record.
 void CompareLocalHeader(const ZipLocalHeader& local, const ZipCentralEntry& central, const std::string& where,

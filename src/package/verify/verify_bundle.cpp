@@ -340,10 +340,7 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
                 thread.join();
             }
         } stopOnLeave{digester, stopDigests};
-        ReadEntriesInStep(opened, threads, [&](std::uint64_t bytes) {
-            std::lock_guard lock(progressMutex);
-            total += bytes;
-        });
+        ReadEntriesInStep(opened, threads);
         if (digester.joinable())
             digester.join();
         else
