@@ -548,6 +548,76 @@ TEST_F(VerifyTest, ProgressRisesToTheTotal) {
     for (const auto& [done, total] : seen) EXPECT_LE(done, total);
 }
 
+// Two threads split each package's entries in halves; the report must be the one a
+// single pass gives, line for line, whatever is damaged: bytes flipped in both halves
+// of a package, and a central directory that points an entry back into the one before
+// (the offset fault that makes the second half read again).
+TEST_F(VerifyTest, TwoThreadsReportWhatOnePassReports) {
+    auto shape = [](kit::Bundle& b) {
+        b.storeBundle = true;  // flips land in the packages' own bytes
+        b.videos = {{"TavroVideo0.mp4", Bytes(90000, 1)},
+                    {"TavroVideo1.avi", Bytes(90000, 3)},
+                    {"TavroVideo2.mkv", std::string(90000, 'v')},
+                    {"TavroVideo3.wmv", Bytes(90000, 4)}};
+    };
+    const std::string path = folder.Path("split.zip");
+    auto compare = [&](const std::string& bytes, const std::string& what) {
+        WriteAll(path, bytes);
+        VerifyOptions one, two;
+        one.threads = 1;
+        two.threads = 2;
+        const VerifyReport single = VerifyBundle(path, one);
+        const VerifyReport split = VerifyBundle(path, two);
+        EXPECT_EQ(AllLines(split), AllLines(single)) << what;
+        EXPECT_EQ(split.status, single.status) << what;
+        return single;
+    };
+    kit::Bundle bundle;
+    shape(bundle);
+    std::map<std::string, kit::Placement> placements;
+    const std::string bytes = bundle.Build(&placements);
+    EXPECT_EQ(compare(bytes, "sound").status, VerifyStatus::Good);
+    for (const auto& [name, place] : placements) {
+        if (name.find("update") == std::string::npos) continue;
+        for (std::size_t i = 0; i < place.storedSize; i += 1 + place.storedSize / 23) {
+            // One flip in each half of the package.
+            std::string damaged = bytes;
+            for (std::size_t at : {i, (i + place.storedSize / 2) % place.storedSize})
+                damaged[place.dataOffset + at] = static_cast<char>(damaged[place.dataOffset + at] ^ 0x10);
+            compare(damaged, name + " + " + std::to_string(i));
+        }
+    }
+    // Each media entry in turn made to start 10 bytes into the entry before it.
+    for (std::size_t media = 0; media < 4; ++media) {
+        kit::Bundle b;
+        shape(b);
+        const std::string target = b.videos[media].first;
+        b.editPackageBytes = [target](const std::string& model, std::string& package,
+                                      const std::map<std::string, kit::Placement>&) {
+            // The last package: the split point is taken from the first.
+            if (model != "dqk2600qsx3.0") return;
+            std::vector<std::size_t> records;
+            for (auto at = package.find(std::string("PK\x01\x02", 4)); at != std::string::npos;
+                 at = package.find(std::string("PK\x01\x02", 4), at + 4))
+                records.push_back(at);
+            auto offsetAt = [&](std::size_t record) -> std::uint32_t {
+                std::uint32_t v = 0;
+                for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(package[record + 42 + k]);
+                return v;
+            };
+            std::size_t entry = 0;
+            while (entry < records.size() && package.compare(records[entry] + 46, target.size(), target) != 0) ++entry;
+            ASSERT_TRUE(entry > 0 && entry < records.size());
+            const std::uint32_t back = offsetAt(records[entry - 1]) + 10;
+            for (int k = 0; k < 4; ++k) package[records[entry] + 42 + k] = static_cast<char>(back >> (8 * k));
+        };
+        const VerifyReport single = compare(b.Build(), "media " + std::to_string(media) + " starts early");
+        EXPECT_EQ(single.status, VerifyStatus::Faults);
+        EXPECT_NE(AllLines(single).find("offset: expected after the previous entry's data"), std::string::npos)
+            << AllLines(single);
+    }
+}
+
 TEST(VerifyReportTest, LinesAreOneLineEachAndQuietKeepsFaultsAndSummary) {
     VerifyReport report;
     report.path = "x.zip";

@@ -32,7 +32,7 @@ bool CBundleFile::Open(const std::string& path, std::string& reason) {
     return true;
 }
 
-std::size_t CBundleFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+std::size_t CBundleFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count, bool counted) {
     if (m_cancel && m_cancel->load(std::memory_order_relaxed)) throw CVerifyCancelled();
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
@@ -45,7 +45,7 @@ std::size_t CBundleFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t 
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    if (m_progress) m_progress(done);
+    if (m_progress && counted) m_progress(done);
     return done;
 }
 
@@ -82,7 +82,7 @@ std::size_t CEntryReader::ReadStored(unsigned char* out, std::size_t count) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(count, m_storedSize - m_storedRead));
     if (want == 0) return 0;
-    const std::size_t got = m_file.ReadAt(m_dataOffset + m_storedRead, out, want);
+    const std::size_t got = m_file.ReadAt(m_dataOffset + m_storedRead, out, want, m_counted);
     m_storedRead += got;
     if (got < want) m_fault = "the bundle file ends inside this entry's data";
     return got;

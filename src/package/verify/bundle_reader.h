@@ -36,7 +36,8 @@ public:
 
     // Reads up to count bytes at offset; fewer only at the end of the file.
     // Throws CBundleReadError, or CVerifyCancelled.
-    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
+    // counted false: not told to the progress (bytes read a second time).
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count, bool counted = true);
 
 private:
     CFile m_file;
@@ -62,6 +63,8 @@ public:
     bool ReadExact(unsigned char* out, std::size_t count);
     // Passes over count bytes; false when the data ends first.
     bool Skip(std::uint64_t count);
+    // Whether what it reads is told to the progress (it is unless set otherwise).
+    void SetCounted(bool counted) { m_counted = counted; }
     // Bytes of data given out since the start.
     std::uint64_t Position() const { return m_position; }
 
@@ -82,5 +85,6 @@ private:
     z_stream m_stream{};
     bool m_inflating = false;
     bool m_ended = false;
+    bool m_counted = true;
     std::string m_fault;
 };

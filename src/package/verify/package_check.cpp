@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <thread>
 #include <system_error>
 #include <memory>
 #include <string>
@@ -275,7 +276,8 @@ bool CPackageScan::Open() {
         return m_done = true, false;
     }
     m_result.opened = true;
-    m_entries.reserve(m_directory.entries.size());
+    m_end = m_directory.entries.size();
+    m_entries.reserve(m_end);
     m_reader->Restart();
     return true;
 }
@@ -346,15 +348,16 @@ void CPackageScan::DigestEach(const std::vector<CPackageScan*>& scans, const std
 void CPackageScan::Stop() {
     if (m_reader->Failed()) m_log.Fault(m_package, "data", "a whole deflate stream", m_reader->FaultText());
     m_done = true;
+    m_stopped = true;
 }
 
 bool CPackageScan::Begin(Pending& pending) {
     if (m_done) return false;
-    if (m_next >= m_directory.entries.size()) {
+    if (m_next >= m_end) {
         m_done = true;
         return false;
     }
-    const ZipCentralEntry& e = m_directory.entries[m_next++];
+    const ZipCentralEntry& e = (*m_list)[m_next++];
     m_entries.push_back(NamedFacts(e.name));
     const std::string where = m_package + "/" + e.name;
     CEntryReader& reader = *m_reader;
@@ -364,7 +367,13 @@ bool CPackageScan::Begin(Pending& pending) {
         return false;
     }
     unsigned char head[kZipLocalHeaderSize];
-    if (!reader.Skip(e.localOffset - reader.Position())) return Stop(), false;
+    // A second half's reader passes over the first half uncounted: a single pass
+    // reads those bytes once.
+    reader.SetCounted(!m_quietSkip);
+    m_quietSkip = false;
+    const bool skipped = reader.Skip(e.localOffset - reader.Position());
+    reader.SetCounted(true);
+    if (!skipped) return Stop(), false;
     if (!reader.ReadExact(head, sizeof head)) {
         m_log.Fault(where, "local header", "at offset " + std::to_string(e.localOffset), "the package ends first");
         return Stop(), false;
@@ -544,9 +553,9 @@ void CPackageScan::ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& 
     catchUp();
 }
 
-void ReadEntriesInStep(const std::vector<CPackageScan*>& scans) {
-    using Pending = CPackageScan::Pending;
+void CPackageScan::ReadRounds(const std::vector<CPackageScan*>& scans, const std::atomic<bool>* stop) {
     for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
         // The next entry of every package that has one.
         std::vector<std::pair<CPackageScan*, Pending>> round;
         bool more = false;
@@ -563,12 +572,115 @@ void ReadEntriesInStep(const std::vector<CPackageScan*>& scans) {
                                   return r.second.entry->compressedSize == round[0].second.entry->compressedSize &&
                                          r.second.entry->Encrypted();
                               });
-        if (together) CPackageScan::ReadTogether(round);
+        if (together) ReadTogether(round);
         for (auto& [scan, pending] : round) {
             scan->FeedRest(pending);
             scan->End(pending);
         }
     }
+}
+
+std::size_t CPackageScan::MiddleEntry() const {
+    const auto& list = m_directory.entries;
+    if (m_done || m_next != 0 || list.size() < 2) return 0;
+    const std::uint64_t half = m_result.facts.size / 2;
+    std::size_t best = 1;
+    auto distance = [half](std::uint64_t at) { return at > half ? at - half : half - at; };
+    for (std::size_t i = 2; i < list.size(); ++i)
+        if (distance(list[i].localOffset) < distance(list[best].localOffset)) best = i;
+    return best;
+}
+
+std::unique_ptr<CPackageScan> CPackageScan::SplitAt(std::size_t at, CFaultLog& log) {
+    if (m_done || m_next != 0 || at == 0 || at >= m_end) return nullptr;
+    auto tail = std::make_unique<CPackageScan>(m_file, m_entry, m_dataOffset, m_model, log);
+    tail->m_list = &m_directory.entries;
+    tail->m_next = at;
+    tail->m_end = m_end;
+    tail->m_quietSkip = true;
+    m_end = at;
+    return tail;
+}
+
+bool CPackageScan::JoinTail(CPackageScan& tail) {
+    // Stopped before the tail: a single pass would have ended there too.
+    if (m_stopped) return true;
+    const std::size_t at = m_end;
+    m_end = tail.m_end;
+    m_done = false;
+    // The tail's reader passed over everything before its first entry; a single pass
+    // would have gone on from where this one ended, which is the same unless this one
+    // ended past that entry's start (an offset fault: read the rest again).
+    if (m_next != at || m_reader->Position() > (*m_list)[at].localOffset) return false;
+    m_entries.insert(m_entries.end(), std::make_move_iterator(tail.m_entries.begin()),
+                     std::make_move_iterator(tail.m_entries.end()));
+    tail.m_entries.clear();
+    m_log.MoveInAt(m_log.Position(), tail.m_log);
+    m_next = tail.m_next;
+    m_done = tail.m_done;
+    m_stopped = tail.m_stopped;
+    return true;
+}
+
+// Each package's entries in two halves split by bytes: the second halves of all three
+// are read in step on a thread of their own while this one reads the first halves, so
+// both cores decrypt. A package whose first half ended where its second half began
+// takes in what the second half found (faults after its own), which is what one pass
+// through the package gives; any other is read on from where it ended.
+void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads) {
+    std::vector<CPackageScan*> heads, tails;
+    std::vector<std::unique_ptr<CFaultLog>> tailLogs;
+    std::vector<std::unique_ptr<CPackageScan>> tailScans;
+    if (threads > 1 && !scans.empty()) {
+        // The same split in every package that can take it, so the halves stay in step.
+        const std::size_t common = scans[0]->MiddleEntry();
+        for (CPackageScan* scan : scans) {
+            const std::size_t at = scan->m_end > common && common > 0 ? common : scan->MiddleEntry();
+            auto log = std::make_unique<CFaultLog>(scan->m_log.Model());
+            auto tail = scan->SplitAt(at, *log);
+            if (!tail) continue;
+            heads.push_back(scan);
+            tails.push_back(tail.get());
+            tailLogs.push_back(std::move(log));
+            tailScans.push_back(std::move(tail));
+        }
+    }
+    if (tails.empty()) return CPackageScan::ReadRounds(scans, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::exception_ptr tailFailure;
+    auto readTails = [&] {
+        try {
+            CPackageScan::ReadRounds(tails, &stop);
+        } catch (...) {
+            tailFailure = std::current_exception();
+        }
+    };
+    std::thread reader;
+    try {
+        reader = std::thread(readTails);
+    } catch (const std::system_error&) {
+        // Read after the first halves, on this thread.
+    }
+    struct StopOnLeave {
+        std::thread& thread;
+        std::atomic<bool>& stop;
+        ~StopOnLeave() {
+            if (!thread.joinable()) return;
+            stop = true;
+            thread.join();
+        }
+    } stopOnLeave{reader, stop};
+    CPackageScan::ReadRounds(scans, nullptr);
+    if (reader.joinable())
+        reader.join();
+    else
+        readTails();
+    if (tailFailure) std::rethrow_exception(tailFailure);
+    std::vector<CPackageScan*> again;
+    for (std::size_t i = 0; i < heads.size(); ++i)
+        if (!heads[i]->JoinTail(*tails[i])) again.push_back(heads[i]);
+    if (!again.empty()) CPackageScan::ReadRounds(again, nullptr);
 }
 
 PackageCheck CPackageScan::Finish() {

@@ -39,7 +39,8 @@ PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::
 // it whole for its size and directory; DigestEach reads them whole again for their CRCs and MD5s
 // (on a thread of its own if need be: it touches nothing the other steps do);
 // ReadEntriesInStep decodes the entries of all the packages given, an entry of each
-// at a time (media entries of equal size are decrypted together, interleaved); Finish
+// at a time (media entries of equal size are decrypted together, interleaved), the
+// first and second halves of the packages side by side when threads > 1; Finish
 // checks the documents against the entries.
 class CPackageScan {
 public:
@@ -57,9 +58,18 @@ public:
     PackageCheck Finish();
 
 private:
-    friend void ReadEntriesInStep(const std::vector<CPackageScan*>& scans);
+    friend void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads);
     struct Pending;
+    static void ReadRounds(const std::vector<CPackageScan*>& scans, const std::atomic<bool>* stop);
     static void ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& round);
+    // The entry nearest the middle of the package's bytes (0: none to split at).
+    std::size_t MiddleEntry() const;
+    // A scan of the entries from `at` on, with a reader of its own and faults going to
+    // log; this scan then stops before `at`. Null when there is nothing to split.
+    std::unique_ptr<CPackageScan> SplitAt(std::size_t at, CFaultLog& log);
+    // Takes in what tail found when this scan ended where a single pass would have
+    // gone on into the tail's first entry; false when the rest must be read again.
+    bool JoinTail(CPackageScan& tail);
     // Up to the data of the next entry: true when there is data to decode.
     bool Begin(Pending& pending);
     void FeedRest(Pending& pending);
@@ -81,12 +91,18 @@ private:
     std::unique_ptr<unsigned char[]> m_buffer;
     PackageCheck m_result;
     ZipDirectory m_directory;
+    // The entries to read: its own directory's, or for a tail those of the scan it
+    // was split from; read up to m_end.
+    const std::vector<ZipCentralEntry>* m_list = &m_directory.entries;
+    std::size_t m_end = 0;
     std::vector<EntryFacts> m_entries;
     std::size_t m_next = 0;
     bool m_done = false;
+    bool m_stopped = false;  // the package's data could not be read on
+    bool m_quietSkip = false;  // a second half: its first skip is not progress
 };
 
-void ReadEntriesInStep(const std::vector<CPackageScan*>& scans);
+void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads = 1);
 
 // Compares the local header of an entry with its central directory record.
 void CompareLocalHeader(const ZipLocalHeader& local, const ZipCentralEntry& central, const std::string& where,

@@ -294,10 +294,10 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
                 results[i / 2].log.Fault(expected[i], "entry", "present in the bundle", "missing");
 
         // Each package is read whole side by side for its directory (each thread reads
-        // its own parts of the file), then the entries of all three in step on one thread
-        // (their media are decrypted together) beside the packages' digests, then the
-        // documents and descriptors one package after another (a long list's documents
-        // take memory, little time).
+        // its own parts of the file), then the entries of all three in step (their media
+        // are decrypted together; first and second halves on two threads) beside the
+        // packages' digests, then the documents and descriptors one package after
+        // another (a long list's documents take memory, little time).
         const unsigned threads =
             options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
         std::vector<std::unique_ptr<CPackageScan>> scans(results.size());
@@ -340,7 +340,7 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
                 thread.join();
             }
         } stopOnLeave{digester, stopDigests};
-        ReadEntriesInStep(opened);
+        ReadEntriesInStep(opened, threads);
         if (digester.joinable())
             digester.join();
         else
