@@ -16,6 +16,7 @@
 #include "verify/bundle_reader.h"
 #include "verify/document_check.h"
 #include "verify/entry_decoder.h"
+#include "verify/stop_on_leave.h"
 
 namespace {
 
@@ -662,15 +663,7 @@ void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads
     } catch (const std::system_error&) {
         // Read after the first halves, on this thread.
     }
-    struct StopOnLeave {
-        std::thread& thread;
-        std::atomic<bool>& stop;
-        ~StopOnLeave() {
-            if (!thread.joinable()) return;
-            stop = true;
-            thread.join();
-        }
-    } stopOnLeave{reader, stop};
+    const CStopOnLeave stopOnLeave(reader, stop);
     CPackageScan::ReadRounds(scans, nullptr);
     if (reader.joinable())
         reader.join();

@@ -20,6 +20,7 @@
 #include "verify/fault_log.h"
 #include "verify/package_check.h"
 #include "archive/zip_layout.h"
+#include "verify/stop_on_leave.h"
 
 namespace {
 
@@ -331,15 +332,7 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
                 // Read after the entries on this thread.
             }
         }
-        struct StopOnLeave {
-            std::thread& thread;
-            std::atomic<bool>& stop;
-            ~StopOnLeave() {
-                if (!thread.joinable()) return;
-                stop = true;
-                thread.join();
-            }
-        } stopOnLeave{digester, stopDigests};
+        const CStopOnLeave stopOnLeave(digester, stopDigests);
         ReadEntriesInStep(opened, threads);
         if (digester.joinable())
             digester.join();
