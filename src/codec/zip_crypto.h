@@ -21,8 +21,8 @@ public:
                             const unsigned char* plain, std::size_t length);
     void Decrypt(unsigned char* data, std::size_t length);
     // Decrypts several streams of the same length at once, each in place under its own
-    // cipher; three run interleaved (a stream's bytes depend on each other, the
-    // streams do not).
+    // cipher; six at a time run interleaved, then three (a stream's bytes depend on
+    // each other, the streams do not).
     static void DecryptEach(CZipCrypto* const* ciphers, unsigned char* const* data, std::size_t count,
                             std::size_t length);
 

@@ -548,10 +548,10 @@ TEST_F(VerifyTest, ProgressRisesToTheTotal) {
     for (const auto& [done, total] : seen) EXPECT_LE(done, total);
 }
 
-// Two threads split each package's entries in halves; the report must be the one a
-// single pass gives, line for line, whatever is damaged: bytes flipped in both halves
-// of a package, and a central directory that points an entry back into the one before
-// (the offset fault that makes the second half read again).
+// Two threads cut each package's entries in four parts; the report must be the one a
+// single pass gives, line for line, whatever is damaged: bytes flipped in each half or
+// each quarter of a package, and a central directory that points an entry back into
+// the one before (the offset fault that makes the next part read again).
 TEST_F(VerifyTest, TwoThreadsReportWhatOnePassReports) {
     auto shape = [](kit::Bundle& b) {
         b.storeBundle = true;  // flips land in the packages' own bytes
@@ -580,11 +580,15 @@ TEST_F(VerifyTest, TwoThreadsReportWhatOnePassReports) {
     for (const auto& [name, place] : placements) {
         if (name.find("update") == std::string::npos) continue;
         for (std::size_t i = 0; i < place.storedSize; i += 1 + place.storedSize / 23) {
-            // One flip in each half of the package.
-            std::string damaged = bytes;
-            for (std::size_t at : {i, (i + place.storedSize / 2) % place.storedSize})
-                damaged[place.dataOffset + at] = static_cast<char>(damaged[place.dataOffset + at] ^ 0x10);
-            compare(damaged, name + " + " + std::to_string(i));
+            // One flip in each half of the package, then one in each quarter.
+            for (std::size_t parts : {2u, 4u}) {
+                std::string damaged = bytes;
+                for (std::size_t part = 0; part < parts; ++part) {
+                    const std::size_t at = (i + part * place.storedSize / parts) % place.storedSize;
+                    damaged[place.dataOffset + at] = static_cast<char>(damaged[place.dataOffset + at] ^ 0x10);
+                }
+                compare(damaged, name + " + " + std::to_string(i) + " in " + std::to_string(parts) + " parts");
+            }
         }
     }
     // Each media entry in turn made to start 10 bytes into the entry before it.
@@ -610,11 +614,19 @@ TEST_F(VerifyTest, TwoThreadsReportWhatOnePassReports) {
             ASSERT_TRUE(entry > 0 && entry < records.size());
             const std::uint32_t back = offsetAt(records[entry - 1]) + 10;
             for (int k = 0; k < 4; ++k) package[records[entry] + 42 + k] = static_cast<char>(back >> (8 * k));
+            // And a damaged manifest at the end, which the part read again must reach.
+            const std::uint32_t manifest = offsetAt(records.back());
+            const auto u16 = [&](std::size_t at) {
+                return static_cast<std::size_t>(static_cast<unsigned char>(package[at]) |
+                                                static_cast<unsigned char>(package[at + 1]) << 8);
+            };
+            package[manifest + 30 + u16(manifest + 26) + u16(manifest + 28) + 20] ^= 0x10;
         };
         const VerifyReport single = compare(b.Build(), "media " + std::to_string(media) + " starts early");
         EXPECT_EQ(single.status, VerifyStatus::Faults);
         EXPECT_NE(AllLines(single).find("offset: expected after the previous entry's data"), std::string::npos)
             << AllLines(single);
+        EXPECT_NE(AllLines(single).find("update1.0.0.zip/Package.xml: "), std::string::npos) << AllLines(single);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <climits>
 
 namespace {
-constexpr std::size_t kOutSize = 256 * 1024;
+constexpr std::size_t kOutSize = 64 * 1024;
 }
 
 CEntryDecoder::CEntryDecoder(std::uint16_t method, const char* password, unsigned char checkByte,

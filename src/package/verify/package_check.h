@@ -39,8 +39,9 @@ PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::
 // it whole for its size and directory; DigestEach reads them whole again for their CRCs and MD5s
 // (on a thread of its own if need be: it touches nothing the other steps do);
 // ReadEntriesInStep decodes the entries of all the packages given, an entry of each
-// at a time (media entries of equal size are decrypted together, interleaved), the
-// first and second halves of the packages side by side when threads > 1; Finish
+// at a time (media entries of equal size are decrypted together, interleaved), with
+// threads > 1 in four parts of the packages' bytes, two side by side on each of two
+// threads; Finish
 // checks the documents against the entries.
 class CPackageScan {
 public:
@@ -60,10 +61,20 @@ public:
 private:
     friend void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads);
     struct Pending;
+    using Round = std::vector<std::pair<CPackageScan*, Pending>>;
+    class Together;
+    class Lane;
     static void ReadRounds(const std::vector<CPackageScan*>& scans, const std::atomic<bool>* stop);
-    static void ReadTogether(std::vector<std::pair<CPackageScan*, Pending>>& round);
-    // The entry nearest the middle of the package's bytes (0: none to split at).
-    std::size_t MiddleEntry() const;
+    static void ReadLanes(Lane& first, Lane* second);
+    // The entry in [from, to) that starts nearest `at` bytes into the package (0: none).
+    std::size_t EntryNear(std::uint64_t at, std::size_t from, std::size_t to) const;
+    // Where to cut the entries into parts of about equal bytes: the entry nearest the
+    // middle, and those nearest the middle of each half where there are enough.
+    struct Cuts {
+        std::vector<std::size_t> at;  // increasing
+        std::size_t middle = 0;       // the one of them that starts the second half
+    };
+    Cuts CutPoints() const;
     // A scan of the entries from `at` on, with a reader of its own and faults going to
     // log; this scan then stops before `at`. Null when there is nothing to split.
     std::unique_ptr<CPackageScan> SplitAt(std::size_t at, CFaultLog& log);

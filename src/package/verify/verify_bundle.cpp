@@ -296,7 +296,7 @@ VerifyReport VerifyBundle(const std::string& path, const VerifyOptions& options)
 
         // Each package is read whole side by side for its directory (each thread reads
         // its own parts of the file), then the entries of all three in step (their media
-        // are decrypted together; first and second halves on two threads) beside the
+        // are decrypted together; four parts of them on two threads) beside the
         // packages' digests, then the documents and descriptors one package after
         // another (a long list's documents take memory, little time).
         const unsigned threads =
