@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "file.h"
+#include "md5_lanes.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { retu
 constexpr std::size_t kFileChunk = 64 * 1024;
 
 }  // namespace
+
+std::atomic<bool> CMD5::s_vectorLanes{true};
+
+void CMD5::UseVectorLanes(bool use) { s_vectorLanes = use; }
 
 CMD5::CMD5() { Init(); }
 
@@ -261,10 +266,13 @@ void CMD5::UpdateEach(CMD5* const* digests, const unsigned char* const* inputs, 
     const std::uint32_t head = index == 0 ? 0 : std::min<std::uint32_t>(length, 64 - index);
     for (std::size_t i = 0; i < 3; ++i) digests[i]->Update(inputs[i], head);
     const std::uint32_t blocks = (length - head) / 64;
-    for (std::uint32_t k = 0; k < blocks; ++k) {
-        const unsigned char* block[3] = {inputs[0] + head + 64 * k, inputs[1] + head + 64 * k,
-                                         inputs[2] + head + 64 * k};
-        TransformEach(digests, block);
+    std::uint32_t* states[3] = {digests[0]->m_state, digests[1]->m_state, digests[2]->m_state};
+    const unsigned char* starts[3] = {inputs[0] + head, inputs[1] + head, inputs[2] + head};
+    if (!Md5ThreeBlocksSideBySide(states, starts, blocks, s_vectorLanes.load(std::memory_order_relaxed))) {
+        for (std::uint32_t k = 0; k < blocks; ++k) {
+            const unsigned char* block[3] = {starts[0] + 64 * k, starts[1] + 64 * k, starts[2] + 64 * k};
+            TransformEach(digests, block);
+        }
     }
     const std::uint32_t done = head + 64 * blocks;
     for (std::size_t i = 0; i < 3; ++i) {

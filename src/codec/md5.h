@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,9 @@ public:
     // is about twice as fast as one after another.
     static void UpdateEach(CMD5* const* digests, const unsigned char* const* inputs, std::size_t count,
                            std::uint32_t length);
+    // Whether UpdateEach may use the processor's vector lanes where it has them (it
+    // does unless told otherwise); tests turn them off to check the other path.
+    static void UseVectorLanes(bool use);
 
 private:
     void Count(std::uint32_t length);
@@ -28,6 +32,8 @@ private:
     static void TransformEach(CMD5* const* digests, const unsigned char* const* blocks);
     static void Encode(unsigned char* output, const std::uint32_t* input, std::uint32_t length);
     static void Decode(std::uint32_t* output, const unsigned char* input, std::uint32_t length);
+
+    static std::atomic<bool> s_vectorLanes;
 
     unsigned char m_buffer[64];
     std::uint32_t m_count[2];

@@ -90,27 +90,33 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Md5Chunking, ::testing::Values(1, 7, 63, 64, 65,
 class Md5Each : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(Md5Each, SideBySideGivesEachDigest) {
-    const std::string base = Pattern();
-    const std::string data[3] = {base, base.substr(3) + "xyz", std::string(base.rbegin(), base.rend())};
-    const std::size_t chunk = GetParam();
-    for (const std::size_t ahead : {std::size_t{0}, std::size_t{5}}) {
-        CMD5 md5[3];
-        CMD5* digests[3] = {&md5[0], &md5[1], &md5[2]};
-        std::string fed[3];
-        md5[0].Update(reinterpret_cast<const unsigned char*>(base.data()), static_cast<std::uint32_t>(ahead));
-        fed[0] = base.substr(0, ahead);
-        for (std::size_t at = 0; at < base.size(); at += chunk) {
-            const std::size_t n = std::min(chunk, base.size() - at);
-            const unsigned char* inputs[3];
-            for (int i = 0; i < 3; ++i) {
-                inputs[i] = reinterpret_cast<const unsigned char*>(data[i].data() + at);
-                fed[i] += data[i].substr(at, n);
+    // With the vector lanes where the processor has them, and without.
+    for (const bool vector : {true, false}) {
+        CMD5::UseVectorLanes(vector);
+        const std::string base = Pattern();
+        const std::string data[3] = {base, base.substr(3) + "xyz", std::string(base.rbegin(), base.rend())};
+        const std::size_t chunk = GetParam();
+        for (const std::size_t ahead : {std::size_t{0}, std::size_t{5}}) {
+            CMD5 md5[3];
+            CMD5* digests[3] = {&md5[0], &md5[1], &md5[2]};
+            std::string fed[3];
+            md5[0].Update(reinterpret_cast<const unsigned char*>(base.data()), static_cast<std::uint32_t>(ahead));
+            fed[0] = base.substr(0, ahead);
+            for (std::size_t at = 0; at < base.size(); at += chunk) {
+                const std::size_t n = std::min(chunk, base.size() - at);
+                const unsigned char* inputs[3];
+                for (int i = 0; i < 3; ++i) {
+                    inputs[i] = reinterpret_cast<const unsigned char*>(data[i].data() + at);
+                    fed[i] += data[i].substr(at, n);
+                }
+                CMD5::UpdateEach(digests, inputs, 3, static_cast<std::uint32_t>(n));
             }
-            CMD5::UpdateEach(digests, inputs, 3, static_cast<std::uint32_t>(n));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(md5[i].Final(), MD5Buffer(fed[i].data(), fed[i].size()))
+                    << "digest " << i << ", ahead " << ahead << (vector ? ", vector lanes" : "");
         }
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(md5[i].Final(), MD5Buffer(fed[i].data(), fed[i].size())) << "digest " << i << ", ahead " << ahead;
     }
+    CMD5::UseVectorLanes(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Md5Each, ::testing::Values(1, 63, 64, 65, 1000, 65536, 200000));
