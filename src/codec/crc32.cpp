@@ -68,13 +68,13 @@ constexpr std::uint64_t kFold64 = FoldConstant(64);
 constexpr std::uint64_t kReflectedPolynomial = ReflectBits(kPolynomial, 33);
 constexpr std::uint64_t kReflectedQuotient = ReflectBits(BarrettQuotient(), 33);
 
-// The published values of the same constants.
+// A check of the working: the values Intel's paper on CRC folding publishes.
 static_assert(kFold4Low == 0x154442BD4 && kFold4High == 0x1C6E41596);
 static_assert(kFold1Low == 0x1751997D0 && kFold1High == 0x0CCAA009E);
 static_assert(kFold64 == 0x163CD6124);
 static_assert(kReflectedPolynomial == 0x1DB710641 && kReflectedQuotient == 0x1F7011641);
 
-// Shortest input worth the set-up: below it zlib is as quick.
+// The four lanes need 64 bytes to start on; shorter inputs go to zlib.
 constexpr std::size_t kFoldMinimum = 64;
 
 __attribute__((target("sse4.1,pclmul"))) inline __m128i LoadLane(const unsigned char* at) {
