@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Throughput of the file digest and the zip cipher, in MB/s (10^6 bytes per second).
+// Throughput of the file digest, the CRC-32 and the zip cipher, in MB/s (10^6 bytes per second).
 //   codec_bench [folder for the temporary file]
+//   codec_bench crc        (the CRC-32 alone)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "crc32.h"
 #include "file.h"
 #include "md5.h"
 #include "zip_crypto.h"
@@ -40,7 +42,7 @@ void Fill(unsigned char* p, std::size_t n) {
 
 void Report(const char* what, std::size_t bytes, Times t) {
     const double mb = static_cast<double>(bytes) / 1e6;
-    std::printf("%-24s %8.1f MB/s wall %8.1f MB/s cpu  (%zu MiB, %.3f s wall, %.3f s cpu)\n", what, mb / t.wall,
+    std::printf("%-36s %8.1f MB/s wall %8.1f MB/s cpu  (%zu MiB, %.3f s wall, %.3f s cpu)\n", what, mb / t.wall,
                 mb / t.cpu, bytes / kMiB, t.wall, t.cpu);
 }
 
@@ -73,6 +75,32 @@ void BenchMd5File(const std::filesystem::path& folder) {
     std::filesystem::remove(path);
     Report("MD5File (cached file)", size, s);
     std::printf("  digest %s\n", digest.c_str());
+}
+
+// zlib's CRC-32 against the folded one: once over one long buffer (from memory), once
+// over a 256 KiB buffer again and again (from the cache, as the check's reads are).
+void BenchCrc32() {
+    const std::size_t size = 256 * kMiB;
+    auto data = std::make_unique<unsigned char[]>(size);
+    Fill(data.get(), size);
+    const std::size_t piece = 256 * 1024;
+    struct Way {
+        const char* name;
+        std::uint32_t (*crc)(std::uint32_t, const unsigned char*, std::size_t);
+    };
+    std::vector<Way> ways = {{"zlib", crc32_paths::Portable}};
+    if (crc32_paths::FoldedAvailable()) ways.push_back({"folded", crc32_paths::Folded});
+    for (const Way& way : ways) {
+        std::uint32_t whole = 0, pieces = 0;
+        const Times s = Best(3, [&] { whole = way.crc(0, data.get(), size); });
+        Report((std::string("CRC-32 ") + way.name + ", 256 MiB").c_str(), size, s);
+        const Times p = Best(3, [&] {
+            pieces = 0;
+            for (std::size_t done = 0; done < size; done += piece) pieces = way.crc(pieces, data.get(), piece);
+        });
+        Report((std::string("CRC-32 ") + way.name + ", 256 KiB again").c_str(), size, p);
+        std::printf("  crc %08x %08x\n", whole, pieces);
+    }
 }
 
 void BenchZipCrypto() {
@@ -116,7 +144,12 @@ void BenchZipCryptoThree() {
 int main(int argc, char** argv) {
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path();
     try {
+        if (folder == "crc") {
+            BenchCrc32();
+            return 0;
+        }
         BenchMd5File(folder);
+        BenchCrc32();
         BenchZipCrypto();
         BenchZipCryptoThree();
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "crc32.h"
 #include "read_fully.h"
 
 #include "archive/chunk_deflater.h"
@@ -29,7 +30,7 @@ Result<std::uint32_t> AddDeflatedEntry(zipFile zf, const std::string& name, int 
     std::vector<unsigned char> in(CChunkDeflater::kChunkSize);
     std::vector<unsigned char> out;
     out.reserve(CChunkDeflater::StoredSize(in.size()) + 64);
-    uLong sum = 0;
+    std::uint32_t crc = 0;
     std::uint64_t read = 0;
     for (bool last = false; !last;) {
         if (cancel && cancel->load()) return Stopped(kEntryCancelledStep, ECANCELED);
@@ -37,7 +38,7 @@ Result<std::uint32_t> AddDeflatedEntry(zipFile zf, const std::string& name, int 
         if (!got) return Stopped(kEntryReadStep, got.error().errorNumber);
         const std::size_t n = *got;
         last = n < in.size();
-        sum = ::crc32(sum, in.data(), static_cast<uInt>(n));
+        crc = Crc32(crc, in.data(), n);
         read += n;
         out.clear();
         if (!deflater.Compress(in.data(), n, last, out)) return Stopped(kEntryWriteStep);
@@ -46,7 +47,6 @@ Result<std::uint32_t> AddDeflatedEntry(zipFile zf, const std::string& name, int 
         if (onBytes && n) onBytes(n);
     }
     if (read != size) return Stopped(kEntryChangedStep);
-    const auto crc = static_cast<std::uint32_t>(sum);
     if (zipCloseFileInZipRaw64(zf, read, crc) != ZIP_OK) return Stopped(kEntryWriteStep);
     return crc;
 }

@@ -25,6 +25,7 @@
 #include "job/fat_warning.h"
 #include "texts/archive_texts.h"
 #include "texts/texts.h"
+#include "crc32.h"
 #include "file.h"
 #include "md5.h"
 #include "unique_fd.h"
@@ -82,8 +83,7 @@ bool SyncPath(const std::string& path, int flags) {
 }
 
 std::uint32_t Crc32(const std::string& bytes) {
-    return static_cast<std::uint32_t>(
-        ::crc32(0, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return ::Crc32(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace

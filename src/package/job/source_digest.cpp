@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <zlib.h>
 
+#include "crc32.h"
 #include "file.h"
 #include "md5.h"
 
@@ -59,7 +59,7 @@ Result<std::vector<SourceDigest>> DigestSources(const std::vector<std::string>& 
             }
             file.Attach(fd, sources[i]);
             CMD5 md5;
-            uLong crc = 0;
+            std::uint32_t crc = 0;
             std::uint64_t size = 0;
             for (;;) {
                 if (cancel && cancel->load()) {
@@ -76,13 +76,13 @@ Result<std::vector<SourceDigest>> DigestSources(const std::vector<std::string>& 
                 }
                 if (n == 0) break;
                 md5.Update(buffer.get(), static_cast<std::uint32_t>(n));
-                crc = ::crc32(crc, buffer.get(), static_cast<uInt>(n));
+                crc = Crc32(crc, buffer.get(), static_cast<std::size_t>(n));
                 size += static_cast<std::uint64_t>(n);
                 if (onBytes) onBytes(static_cast<std::uint64_t>(n));
             }
             SourceDigest& d = digests[i];
             d.md5 = MD5ToUpper(md5.Final());
-            d.crc = static_cast<std::uint32_t>(crc);
+            d.crc = crc;
             d.size = size;
             d.dev = st.st_dev;
             d.ino = st.st_ino;

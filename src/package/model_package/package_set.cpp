@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "crc32.h"
 #include "archive/chunk_deflater.h"
 #include "archive/deflated_entry.h"
 #include "texts/archive_texts.h"
@@ -152,13 +153,12 @@ Result<void> CPackageSet::AddBytesTo(std::size_t package, const std::string& nam
                                      const std::vector<std::string_view>& pieces, unsigned long dosTime,
                                      std::uint32_t* crcOut) {
     if (m_failed) return WriteFailure();
-    uLong sum = 0;
+    std::uint32_t crc = 0;
     std::uint64_t size = 0;
     for (const std::string_view piece : pieces) {
-        sum = ::crc32(sum, reinterpret_cast<const unsigned char*>(piece.data()), static_cast<uInt>(piece.size()));
+        crc = Crc32(crc, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
         size += piece.size();
     }
-    const auto crc = static_cast<std::uint32_t>(sum);
     if (crcOut) *crcOut = crc;
     auto out = std::make_shared<std::vector<unsigned char>>();
     m_deflater.Reset();
@@ -194,7 +194,7 @@ Result<void> CPackageSet::AddSource(const std::string& name, int fd, std::uint32
         if (!got) return Failure{kEntryReadStep, {}, {}, got.error().errorNumber};
         const std::size_t n = *got;
         last = n < in.size();
-        readCrc = static_cast<std::uint32_t>(::crc32(readCrc, in.data(), static_cast<uInt>(n)));
+        readCrc = Crc32(readCrc, in.data(), n);
         readSize += n;
         // More bytes than were digested: the file has grown, no need to read on.
         if (readSize > size) return Failure{kEntryChangedStep, {}, {}, 0};

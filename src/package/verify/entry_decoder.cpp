@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "crc32.h"
+
 namespace {
 constexpr std::size_t kOutSize = 64 * 1024;
 }
@@ -42,7 +44,7 @@ void CEntryDecoder::Output(const unsigned char* data, std::size_t length) {
         Fail(Fault::TooLong, "more than " + std::to_string(m_expectedSize) + " bytes");
         return;
     }
-    m_crc = static_cast<std::uint32_t>(crc32(m_crc, data, static_cast<uInt>(length)));
+    m_crc = Crc32(m_crc, data, length);
     m_md5.Update(data, static_cast<std::uint32_t>(length));
     m_size += length;
     if (m_kept) {

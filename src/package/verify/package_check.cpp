@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "crc32.h"
 #include "md5.h"
 #include "policy/policy_kind.h"
 #include "verify/bundle_reader.h"
@@ -341,7 +342,7 @@ void CPackageScan::DigestEach(const std::vector<CPackageScan*>& scans, const std
         }
         for (Run* run : fed) {
             if (!together) run->digests.md5.Update(run->buffer.get(), static_cast<std::uint32_t>(run->got));
-            run->digests.crc = static_cast<std::uint32_t>(crc32(run->digests.crc, run->buffer.get(), static_cast<uInt>(run->got)));
+            run->digests.crc = Crc32(run->digests.crc, run->buffer.get(), run->got);
             run->total += run->got;
         }
     }
