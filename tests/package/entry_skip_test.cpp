@@ -305,6 +305,8 @@ struct StreamCase {
     std::function<SkipStream()> make;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 class SkipEquivalenceTest : public EntrySkipTest, public ::testing::WithParamInterface<StreamCase> {};
 
 TEST_P(SkipEquivalenceTest, SkipsAsReadingDoes) {
@@ -391,6 +393,8 @@ std::size_t StoredHeadNear(const std::string& s, std::size_t near) {
     }
     return at;
 }
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 
 class SkipFaultTest : public EntrySkipTest, public ::testing::WithParamInterface<BreakCase> {};
 
