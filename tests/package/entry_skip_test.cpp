@@ -129,7 +129,7 @@ private:
 // One step of a reading: a Skip, a Read, or a Skip done as reads (what Skip did before
 // it passed over stored blocks, and what it must still give).
 struct SkipOp {
-    enum Kind { Skip, Read } kind;
+    enum Kind { Skip, Read, Restart } kind;
     std::uint64_t count;
     bool counted = true;
 };
@@ -173,7 +173,10 @@ protected:
         for (const SkipOp& op : ops) {
             reader.SetCounted(op.counted);
             OpResult r{};
-            if (op.kind == SkipOp::Skip && !plainSkip) {
+            if (op.kind == SkipOp::Restart) {
+                reader.Restart();
+                r.value = 1;
+            } else if (op.kind == SkipOp::Skip && !plainSkip) {
                 r.value = reader.Skip(op.count) ? 1 : 0;
             } else if (op.kind == SkipOp::Skip) {
                 unsigned char scratch[16384];
@@ -212,7 +215,8 @@ protected:
             if (plain[i] == skipped[i]) continue;
             std::string steps;
             for (std::size_t j = 0; j <= i; ++j)
-                steps += (ops[j].kind == SkipOp::Skip ? " skip " : " read ") + std::to_string(ops[j].count) +
+                steps += (ops[j].kind == SkipOp::Skip ? " skip " : ops[j].kind == SkipOp::Read ? " read " : " restart ") +
+                         std::to_string(ops[j].count) +
                          (ops[j].counted ? "" : "(quiet)");
             ADD_FAILURE() << what << ": step " << i << " of" << steps << "\n plain:   " << plain[i]
                           << "\n skipped: " << skipped[i];
@@ -283,6 +287,9 @@ std::vector<std::vector<SkipOp>> SkipPatterns(const std::vector<std::uint64_t>& 
     std::vector<SkipOp> steps;
     for (std::uint64_t at = 0; at < total + 200000; at += 40000) steps.push_back({SkipOp::Skip, 40000});
     patterns.push_back(steps);
+    // Back to the start after a pass, while passing and after the end.
+    patterns.push_back(tailReads({{SkipOp::Skip, total / 2}, {SkipOp::Restart, 0}, {SkipOp::Skip, total / 3}}));
+    patterns.push_back(tailReads({{SkipOp::Skip, total + 5}, {SkipOp::Restart, 0}, {SkipOp::Skip, total - 2}}));
     // Quiet skips (not counted as progress), then counted reads.
     patterns.push_back(tailReads({{SkipOp::Skip, total / 2, false}, {SkipOp::Skip, 1, false}}));
     std::mt19937 rng(seed);
@@ -290,9 +297,9 @@ std::vector<std::vector<SkipOp>> SkipPatterns(const std::vector<std::uint64_t>& 
         std::vector<SkipOp> ops;
         std::uint64_t at = 0;
         while (at < total + 50000 && ops.size() < 40) {
-            const bool skip = rng() % 3 != 0;
+            const unsigned kind = rng() % 20;
             const std::uint64_t n = rng() % 4 == 0 ? rng() % 8 : rng() % (total / 4 + 2);
-            ops.push_back({skip ? SkipOp::Skip : SkipOp::Read, n, rng() % 5 != 0});
+            ops.push_back({kind == 0 ? SkipOp::Restart : kind < 7 ? SkipOp::Read : SkipOp::Skip, n, rng() % 5 != 0});
             at += n;
         }
         patterns.push_back(ops);
@@ -471,6 +478,99 @@ TEST_F(EntrySkipTest, RandomStreamsAndSkips) {
         for (const auto& ops : SkipPatterns(BlockEnds(s.bytes), s.plain.size(), rng()))
             ExpectSame(path, storedSize, ops, "round " + std::to_string(round) + " pattern " + std::to_string(n++));
         if (HasFailure()) return;
+    }
+}
+
+// Streams zlib makes from random parts: levels switched and flushes of every kind, so
+// that stored blocks start at every bit offset after compressed ones.
+TEST_F(EntrySkipTest, RandomZlibStreamsAndSkips) {
+    std::mt19937 rng(777);
+    const int flushes[] = {Z_NO_FLUSH, Z_BLOCK, Z_SYNC_FLUSH, Z_FULL_FLUSH, Z_PARTIAL_FLUSH};
+    const int levels[] = {0, 1, 6, 9};
+    for (int round = 0; round < 16; ++round) {
+        std::vector<DeflatePart> parts;
+        const int count = 2 + static_cast<int>(rng() % 8);
+        for (int p = 0; p < count; ++p) {
+            const std::size_t size = 1 + rng() % 90000;
+            parts.push_back({levels[rng() % 4], rng() % 2 ? SkipText(size, rng()) : SkipRandomBytes(size, rng()),
+                             flushes[rng() % 5]});
+        }
+        const SkipStream s = ZlibStream(parts);
+        const std::string path = WriteEntry(s.bytes);
+        int n = 0;
+        for (const auto& ops : SkipPatterns(BlockEnds(s.bytes), s.plain.size(), rng()))
+            ExpectSame(path, s.bytes.size(), ops, "zlib round " + std::to_string(round) + " pattern " + std::to_string(n++));
+        if (HasFailure()) return;
+    }
+}
+
+// A deflate stream written bit by bit: fixed-code blocks of literals and stored blocks,
+// so that a stored block can start at any bit of a byte.
+class DeflateBits {
+public:
+    // A fixed-code block of literals (a byte from 144 up takes 9 bits, below 8).
+    DeflateBits& Fixed(const std::string& literals, bool final = false) {
+        Put(final ? 1 : 0, 1);
+        Put(1, 2);
+        for (const char c : literals) {
+            const unsigned v = static_cast<unsigned char>(c);
+            if (v < 144)
+                PutCode(0x30 + v, 8);
+            else
+                PutCode(0x190 + v - 144, 9);
+        }
+        PutCode(0, 7);  // end of block
+        m_s.plain += literals;
+        return *this;
+    }
+    DeflateBits& Stored(const std::string& data, bool final = false) {
+        Put(final ? 1 : 0, 1);
+        Put(0, 2);
+        while (m_bits != 0) Put(0, 1);
+        const unsigned n = static_cast<unsigned>(data.size());
+        Put(n, 16);
+        Put(~n & 0xffff, 16);
+        m_s.bytes += data;
+        m_s.plain += data;
+        return *this;
+    }
+    SkipStream Done() {
+        while (m_bits != 0) Put(0, 1);
+        return m_s;
+    }
+
+private:
+    void Put(unsigned value, int count) {
+        for (int i = 0; i < count; ++i) PutBit((value >> i) & 1);
+    }
+    // Codes go most significant bit first.
+    void PutCode(unsigned code, int length) {
+        for (int i = length - 1; i >= 0; --i) PutBit((code >> i) & 1);
+    }
+    void PutBit(unsigned bit) {
+        if (m_bits == 0) m_s.bytes += '\0';
+        m_s.bytes.back() = static_cast<char>(m_s.bytes.back() | (bit << m_bits));
+        m_bits = (m_bits + 1) % 8;
+    }
+    SkipStream m_s;
+    int m_bits = 0;
+};
+
+// A long stored block after a fixed-code block that ends at each bit of a byte.
+TEST_F(EntrySkipTest, StoredBlockAtEveryBitOffset) {
+    for (int high = 0; high < 8; ++high) {
+        // 3 + 7 bits of block header and end, 8 per low literal, 9 per high one.
+        const std::string literals = std::string(5, 'a') + std::string(static_cast<std::size_t>(high), '\xf0');
+        DeflateBits d;
+        d.Fixed(literals).Stored(SkipRandomBytes(20000, 90 + high)).Fixed(literals + "x");
+        d.Stored(SkipRandomBytes(30000, 100 + high)).Fixed(std::string(static_cast<std::size_t>(high) + 1, '\xf1'));
+        d.Stored(SkipRandomBytes(9000, 110 + high), true);
+        const SkipStream s = d.Done();
+        const std::string path = WriteEntry(s.bytes);
+        ASSERT_EQ(Run(path, s.bytes.size(), {{SkipOp::Read, s.plain.size() + 1}}, true).front().data, s.plain);
+        int n = 0;
+        for (const auto& ops : SkipPatterns(BlockEnds(s.bytes), s.plain.size(), 40 + high))
+            ExpectSame(path, s.bytes.size(), ops, "offset " + std::to_string(high) + " pattern " + std::to_string(n++));
     }
 }
 
