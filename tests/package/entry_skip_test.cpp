@@ -574,6 +574,25 @@ TEST_F(EntrySkipTest, StoredBlockAtEveryBitOffset) {
     }
 }
 
+// A hostile stream: a million empty stored blocks, after a long one and after a short one.
+TEST_F(EntrySkipTest, MillionEmptyStoredBlocks) {
+    BlockWriter w;
+    w.Stored(SkipRandomBytes(40000, 120));
+    for (int i = 0; i < 1000000; ++i) w.Stored(std::string());
+    w.Stored(SkipRandomBytes(100, 121));
+    for (int i = 0; i < 1000000; ++i) w.Stored(std::string());
+    w.Stored(SkipRandomBytes(30000, 122), true);
+    const SkipStream s = w.Done();
+    const std::string path = WriteEntry(s.bytes);
+    const std::uint64_t total = s.plain.size();
+    const std::vector<std::vector<SkipOp>> patterns = {
+        {{SkipOp::Skip, total - 1}, {SkipOp::Read, 10}},
+        {{SkipOp::Skip, 40050}, {SkipOp::Read, 100}, {SkipOp::Skip, 20000}, {SkipOp::Read, total}},
+        {{SkipOp::Skip, total + 1}},
+    };
+    for (const auto& ops : patterns) ExpectSame(path, s.bytes.size(), ops, "empty blocks");
+}
+
 // Bytes this process has read from files so far.
 std::uint64_t BytesReadSoFar() {
     std::ifstream io("/proc/self/io");
