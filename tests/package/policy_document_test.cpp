@@ -40,11 +40,11 @@ protected:
 };
 
 // Rows of each case; sources with digests known from RFC 1321's examples.
-enum class Rows { TwoVideos, OnePicture, DeletedRow, OddExtension };
+enum class GoldenRows { TwoVideos, OnePicture, DeletedRow, OddExtension };
 
 struct GoldenCase {
     const char* golden;  // under data/policy/
-    Rows rows;
+    GoldenRows rows;
     int kind;
 };
 
@@ -52,15 +52,15 @@ void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.golden; }
 
 class PolicyGolden : public PolicyFixture, public ::testing::TestWithParam<GoldenCase> {
 protected:
-    void AddRows(Rows rows) {
+    void AddRows(GoldenRows rows) {
         switch (rows) {
-        case Rows::TwoVideos:
+        case GoldenRows::TwoVideos:
             dlg.AddVideoFiles({Source("intro.mp4", "abc"), Source("clip.avi", "")});
             break;
-        case Rows::OnePicture:
+        case GoldenRows::OnePicture:
             dlg.AddPictureFiles({Source("logo.jpg", "message digest")});
             break;
-        case Rows::DeletedRow:
+        case GoldenRows::DeletedRow:
             // Ids stay consecutive; names keep the numbers they were given.
             dlg.AddVideoFiles({Source("a.mp4", "gone"), Source("b.avi", ""),
                                Source("c.mkv", "abcdefghijklmnopqrstuvwxyz")});
@@ -68,7 +68,7 @@ protected:
             dlg.OnDeleteVideo();
             dlg.AddVideoFiles({Source("d.视频", "message digest")});
             break;
-        case Rows::OddExtension:
+        case GoldenRows::OddExtension:
             dlg.AddPictureFiles({Source("odd.a&b\"<c>'d", "abc")});
             break;
         }
@@ -99,12 +99,12 @@ TEST_P(PolicyGolden, DocumentMatchesItsGoldenFileByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, PolicyGolden,
-    ::testing::Values(GoldenCase{"two_videos.Policy2.xml", Rows::TwoVideos, 1},
-                      GoldenCase{"two_videos.media_policy.config", Rows::TwoVideos, 3},
-                      GoldenCase{"one_picture.Policy1.xml", Rows::OnePicture, 2},
-                      GoldenCase{"one_picture.picture_policy.config", Rows::OnePicture, 4},
-                      GoldenCase{"deleted_row.Policy2.xml", Rows::DeletedRow, 1},
-                      GoldenCase{"odd_extension.picture_policy.config", Rows::OddExtension, 4}),
+    ::testing::Values(GoldenCase{"two_videos.Policy2.xml", GoldenRows::TwoVideos, 1},
+                      GoldenCase{"two_videos.media_policy.config", GoldenRows::TwoVideos, 3},
+                      GoldenCase{"one_picture.Policy1.xml", GoldenRows::OnePicture, 2},
+                      GoldenCase{"one_picture.picture_policy.config", GoldenRows::OnePicture, 4},
+                      GoldenCase{"deleted_row.Policy2.xml", GoldenRows::DeletedRow, 1},
+                      GoldenCase{"odd_extension.picture_policy.config", GoldenRows::OddExtension, 4}),
     [](const auto& info) {
         std::string name = info.param.golden;
         for (auto& ch : name) if (ch == '.') ch = '_';

@@ -10,6 +10,14 @@
 
 namespace {
 constexpr std::size_t kInSize = 256 * 1024;
+// A stored block at least this long is passed over rather than inflated: what that
+// saves pays for setting zlib going again after it.
+constexpr std::size_t kPassFrom = 8 * 1024;
+// Input passed over and then needed after all is read again in pieces of this size.
+constexpr std::size_t kRereadPiece = 64 * 1024;
+// A stored block header at a byte boundary: type byte, length, its complement.
+constexpr std::size_t kStoredHead = 5;
+constexpr char kFileEnds[] = "the bundle file ends inside this entry's data";
 }
 
 bool CBundleFile::Open(const std::string& path, std::string& reason) {
@@ -49,6 +57,11 @@ std::size_t CBundleFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t 
     return done;
 }
 
+void CBundleFile::Pass(std::size_t count, bool counted) {
+    if (m_cancel && m_cancel->load(std::memory_order_relaxed)) throw CVerifyCancelled();
+    if (m_progress && counted) m_progress(count);
+}
+
 CEntryReader::CEntryReader(CBundleFile& file, std::uint64_t dataOffset, std::uint64_t storedSize,
                            std::uint16_t method)
     : m_file(file), m_dataOffset(dataOffset), m_storedSize(storedSize), m_method(method),
@@ -65,6 +78,8 @@ void CEntryReader::Restart() {
     m_position = 0;
     m_ended = false;
     m_fault.clear();
+    m_bufferFrom = m_loadedTo = 0;
+    m_passing = false;
     if (m_method != Z_DEFLATED) return;
     if (m_inflating) {
         inflateReset(&m_stream);
@@ -76,6 +91,7 @@ void CEntryReader::Restart() {
     }
     m_stream.next_in = m_in.get();
     m_stream.avail_in = 0;
+    m_stream.data_type = 0;
 }
 
 std::size_t CEntryReader::ReadStored(unsigned char* out, std::size_t count) {
@@ -84,8 +100,70 @@ std::size_t CEntryReader::ReadStored(unsigned char* out, std::size_t count) {
     if (want == 0) return 0;
     const std::size_t got = m_file.ReadAt(m_dataOffset + m_storedRead, out, want, m_counted);
     m_storedRead += got;
-    if (got < want) m_fault = "the bundle file ends inside this entry's data";
+    if (got < want) m_fault = kFileEnds;
     return got;
+}
+
+// Input from `at` up to the end of what was read so far (at most `most` bytes) into
+// m_in again: it was told to the progress when it was passed over.
+bool CEntryReader::LoadInput(std::uint64_t at, std::size_t most) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(most, m_storedRead - at));
+    const std::size_t got = m_file.ReadAt(m_dataOffset + at, m_in.get(), want, false);
+    m_bufferFrom = at;
+    m_loadedTo = at + got;
+    m_stream.next_in = m_in.get();
+    m_stream.avail_in = static_cast<uInt>(got);
+    if (got < want) m_fault = kFileEnds;
+    return got == want;
+}
+
+// Inflates up to count bytes into out (flush Z_BLOCK: stops at the end of a block too).
+// When the output is full, zlib still takes in what it can of the input read so far,
+// as it does when every byte is inflated, so that faults are found at the same place.
+std::size_t CEntryReader::Inflate(unsigned char* out, std::size_t count, int flush) {
+    m_stream.next_out = out;
+    m_stream.avail_out = static_cast<uInt>(count);
+    for (;;) {
+        if (m_stream.avail_in == 0) {
+            if (m_loadedTo < m_storedRead) {
+                if (!LoadInput(m_loadedTo, kRereadPiece)) break;
+            } else if (m_stream.avail_out == 0) {
+                break;
+            } else {
+                const std::size_t got = ReadStored(m_in.get(), kInSize);
+                if (Failed()) break;
+                m_stream.next_in = m_in.get();
+                m_stream.avail_in = static_cast<uInt>(got);
+                m_bufferFrom = m_storedRead - got;
+                m_loadedTo = m_storedRead;
+            }
+        } else if (m_stream.avail_out == 0) {
+            break;
+        }
+        const uInt inBefore = m_stream.avail_in, outBefore = m_stream.avail_out;
+        const int err = inflate(&m_stream, flush);
+        if (err == Z_STREAM_END) {
+            m_ended = true;
+            if (m_stream.avail_in > 0 || m_loadedTo < m_storedRead || m_storedRead < m_storedSize)
+                m_fault = "data after the end of its deflate stream";
+            break;
+        }
+        // Stopped at a block's end with nothing taken in or given out: the end of a
+        // stored block it was set going inside.
+        if (flush == Z_BLOCK && (m_stream.data_type & 128) != 0) break;
+        if (err == Z_BUF_ERROR && inBefore == m_stream.avail_in && outBefore == m_stream.avail_out) {
+            if (outBefore == 0) break;  // it waits for room to write
+            m_fault = "its deflate stream is cut short";
+            break;
+        }
+        if (err != Z_OK && err != Z_BUF_ERROR) {
+            m_fault = std::string("inflate fails: ") + (m_stream.msg ? m_stream.msg : zError(err));
+            break;
+        }
+    }
+    const std::size_t produced = count - m_stream.avail_out;
+    m_position += produced;
+    return produced;
 }
 
 std::size_t CEntryReader::Read(unsigned char* out, std::size_t count) {
@@ -97,34 +175,9 @@ std::size_t CEntryReader::Read(unsigned char* out, std::size_t count) {
         m_position += got;
         return got;
     }
-    m_stream.next_out = out;
-    m_stream.avail_out = static_cast<uInt>(count);
-    while (m_stream.avail_out > 0) {
-        if (m_stream.avail_in == 0) {
-            const std::size_t got = ReadStored(m_in.get(), kInSize);
-            if (Failed()) break;
-            m_stream.next_in = m_in.get();
-            m_stream.avail_in = static_cast<uInt>(got);
-        }
-        const uInt inBefore = m_stream.avail_in, outBefore = m_stream.avail_out;
-        const int err = inflate(&m_stream, Z_NO_FLUSH);
-        if (err == Z_STREAM_END) {
-            m_ended = true;
-            if (m_stream.avail_in > 0 || m_storedRead < m_storedSize)
-                m_fault = "data after the end of its deflate stream";
-            break;
-        }
-        if (err == Z_BUF_ERROR && inBefore == m_stream.avail_in && outBefore == m_stream.avail_out) {
-            m_fault = "its deflate stream is cut short";
-            break;
-        }
-        if (err != Z_OK && err != Z_BUF_ERROR) {
-            m_fault = std::string("inflate fails: ") + (m_stream.msg ? m_stream.msg : zError(err));
-            break;
-        }
-    }
-    const std::size_t produced = count - m_stream.avail_out;
-    m_position += produced;
+    if (m_passing) Resume();
+    if (Failed()) return 0;
+    const std::size_t produced = Inflate(out, count, Z_NO_FLUSH);
     return Failed() ? 0 : produced;
 }
 
@@ -140,10 +193,162 @@ bool CEntryReader::ReadExact(unsigned char* out, std::size_t count) {
 
 bool CEntryReader::Skip(std::uint64_t count) {
     unsigned char scratch[16384];
+    if (m_method != Z_DEFLATED) {
+        while (count > 0) {
+            const std::size_t got =
+                Read(scratch, static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof scratch)));
+            if (got == 0) return false;
+            count -= got;
+        }
+        return true;
+    }
     while (count > 0) {
-        const std::size_t got = Read(scratch, static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof scratch)));
-        if (got == 0) return false;
+        if (Failed() || m_ended) return false;
+        if (PassStored(count)) continue;
+        if (m_passing) Resume();
+        if (Failed()) return false;
+        // Compressed blocks are inflated one at a time, so that a stored block after one
+        // is seen at its start; the last piece as a plain read.
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof scratch));
+        const std::size_t got = Inflate(scratch, piece, piece < count ? Z_BLOCK : Z_NO_FLUSH);
+        if (Failed()) return false;
         count -= got;
     }
     return true;
+}
+
+// Passes over stored data from where the reader is, without reading it; false when it
+// moved nothing. The last byte of count is left to zlib: what it looks at past the
+// end of its output is then what it looks at when everything is inflated.
+bool CEntryReader::PassStored(std::uint64_t& count) {
+    if (count < 2) return false;
+    bool moved = false;
+    if (!m_passing) {
+        if (!StartPassing()) return false;
+        moved = true;
+    }
+    while (count > 1 && !Failed()) {
+        if (m_blockLeft == 0) {
+            if (m_blockFinal || !NextStoredBlock()) break;
+            moved = true;
+            continue;
+        }
+        std::uint64_t want = std::min<std::uint64_t>({m_blockLeft, count - 1, m_storedSize - m_inPos});
+        while (m_inPos + want > m_storedRead && PassChunk()) {
+        }
+        want = std::min(want, m_storedRead - m_inPos);
+        if (want == 0) break;
+        m_passed.Add(m_inPos, want);
+        m_inPos += want;
+        m_blockLeft -= static_cast<std::uint32_t>(want);
+        m_position += want;
+        count -= want;
+        moved = true;
+    }
+    return moved;
+}
+
+// At a block boundary where zlib stopped, with a long stored block next whose header is
+// in the input at hand: takes that header and leaves zlib waiting.
+bool CEntryReader::StartPassing() {
+    const int type = m_stream.data_type;
+    if ((type & 128) == 0 || (type & 64) != 0) return false;
+    const unsigned bits = static_cast<unsigned>(type & 63);
+    if (bits >= 8 || (bits > 0 && m_stream.next_in == m_in.get())) return false;
+    StoredBlockHead head;
+    if (!ReadStoredBlockHead(m_stream.next_in, m_stream.avail_in, bits, head) || head.length < kPassFrom)
+        return false;
+    m_inPos = m_loadedTo - m_stream.avail_in + head.size;
+    m_blockLeft = head.length;
+    m_blockFinal = head.final;
+    m_lastBlock = head.length;
+    m_passed.Clear();
+    m_passing = true;
+    return true;
+}
+
+// The next block when it is stored and either empty or long enough to pass over;
+// anything else is left to zlib.
+bool CEntryReader::NextStoredBlock() {
+    if (m_storedSize - m_inPos < kStoredHead) return false;
+    while (m_inPos + kStoredHead > m_storedRead)
+        if (!PassChunk()) return false;
+    const unsigned char* at = InputAt(m_inPos, kStoredHead);
+    StoredBlockHead head;
+    if (!at || !ReadStoredBlockHead(at, kStoredHead, 0, head)) return false;
+    if (head.length > 0 && head.length < CPassedRanges::kMinRange) return false;
+    m_inPos += head.size;
+    m_blockLeft = head.length;
+    m_blockFinal = head.final;
+    m_lastBlock = head.length;
+    return true;
+}
+
+// Takes the next piece of input as read without reading it, when the file holds all
+// of it; a piece the file ends inside is left to a real read, which tells the fault.
+bool CEntryReader::PassChunk() {
+    const std::uint64_t want = std::min<std::uint64_t>(kInSize, m_storedSize - m_storedRead);
+    const std::uint64_t from = m_dataOffset + m_storedRead;
+    if (want == 0 || m_file.Size() < from || m_file.Size() - from < want) return false;
+    m_file.Pass(static_cast<std::size_t>(want), m_counted);
+    m_storedRead += want;
+    return true;
+}
+
+// count input bytes at `at` (all already passed over), from m_in when it holds them.
+const unsigned char* CEntryReader::InputAt(std::uint64_t at, std::size_t count) {
+    if (at >= m_bufferFrom && at + count <= m_loadedTo) return m_in.get() + (at - m_bufferFrom);
+    // Short blocks: a piece of input at once; long ones: little more than the header.
+    const std::size_t piece = m_lastBlock < 4096 ? 4096 : 16;
+    if (!LoadInput(at, std::max(count, piece))) return nullptr;
+    return m_in.get();
+}
+
+// Sets zlib going again where passing stopped: inside the current stored block, with
+// the last 32 KiB of output as its window (its own window and the data passed over,
+// read again), unless that block ends the stream.
+void CEntryReader::Resume() {
+    m_passing = false;
+    std::size_t dictionary = 0;
+    if (!m_blockFinal) {
+        if (!m_window) m_window.reset(new unsigned char[kDeflateWindow]);
+        dictionary = static_cast<std::size_t>(std::min<std::uint64_t>(kDeflateWindow, m_position));
+        const std::size_t passed = static_cast<std::size_t>(std::min<std::uint64_t>(dictionary, m_passed.Bytes()));
+        const std::size_t kept = dictionary - passed;
+        if (kept > 0) {
+            uInt have = 0;
+            if (inflateGetDictionary(&m_stream, m_window.get(), &have) != Z_OK || have < kept) {
+                m_fault = "inflate cannot go on";
+                return;
+            }
+            std::memmove(m_window.get(), m_window.get() + (have - kept), kept);
+        }
+        bool whole = true;
+        const bool known = m_passed.ReadLast(passed, m_window.get() + kept,
+                                             [&](std::uint64_t at, unsigned char* out, std::size_t length) {
+                                                 if (m_file.ReadAt(m_dataOffset + at, out, length, false) < length)
+                                                     whole = false;
+                                             });
+        if (!whole) {
+            m_fault = kFileEnds;
+            return;
+        }
+        if (!known) {
+            m_fault = "inflate cannot go on";
+            return;
+        }
+    }
+    if (!ResumeInStoredBlock(m_stream, m_window.get(), dictionary, static_cast<std::uint16_t>(m_blockLeft),
+                             m_blockFinal)) {
+        m_fault = "inflate cannot go on";
+        return;
+    }
+    if (m_inPos >= m_bufferFrom && m_inPos <= m_loadedTo) {
+        m_stream.next_in = m_in.get() + (m_inPos - m_bufferFrom);
+        m_stream.avail_in = static_cast<uInt>(m_loadedTo - m_inPos);
+    } else {
+        m_bufferFrom = m_loadedTo = m_inPos;
+        m_stream.next_in = m_in.get();
+        m_stream.avail_in = 0;
+    }
 }

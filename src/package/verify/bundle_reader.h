@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "file.h"
+#include "verify/stored_blocks.h"
 
 // Raised when the bundle file cannot be read (an I/O error, not a fault in its bytes).
 class CBundleReadError : public std::runtime_error {
@@ -38,6 +39,9 @@ public:
     // Throws CBundleReadError, or CVerifyCancelled.
     // counted false: not told to the progress (bytes read a second time).
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count, bool counted = true);
+    // Passes over count bytes without reading them: told to the progress as a read
+    // is, and the cancel flag checked. Throws CVerifyCancelled.
+    void Pass(std::size_t count, bool counted = true);
 
 private:
     CFile m_file;
@@ -48,7 +52,9 @@ private:
 };
 
 // The data of one bundle entry, read front to back: stored bytes as they are, or
-// inflated (method 8). Restart() goes back to its start.
+// inflated (method 8). Restart() goes back to its start. Skip passes over the deflate
+// stream's stored blocks without reading their data; what Read gives, Position and
+// every fault are the same as when everything is inflated.
 class CEntryReader {
 public:
     CEntryReader(CBundleFile& file, std::uint64_t dataOffset, std::uint64_t storedSize, std::uint16_t method);
@@ -74,6 +80,14 @@ public:
 
 private:
     std::size_t ReadStored(unsigned char* out, std::size_t count);
+    std::size_t Inflate(unsigned char* out, std::size_t count, int flush);
+    bool LoadInput(std::uint64_t at, std::size_t most);
+    bool PassStored(std::uint64_t& count);
+    bool StartPassing();
+    bool NextStoredBlock();
+    bool PassChunk();
+    const unsigned char* InputAt(std::uint64_t at, std::size_t count);
+    void Resume();
 
     CBundleFile& m_file;
     std::uint64_t m_dataOffset;
@@ -82,6 +96,17 @@ private:
     std::uint64_t m_storedRead = 0;
     std::uint64_t m_position = 0;
     std::unique_ptr<unsigned char[]> m_in;
+    // The input bytes m_in holds (offsets in the stored data).
+    std::uint64_t m_bufferFrom = 0;
+    std::uint64_t m_loadedTo = 0;
+    // Passing over stored blocks: zlib waits where it stopped until Resume.
+    bool m_passing = false;
+    std::uint64_t m_inPos = 0;      // the next input byte
+    std::uint32_t m_blockLeft = 0;  // data left in the current stored block
+    bool m_blockFinal = false;
+    std::size_t m_lastBlock = 0;
+    CPassedRanges m_passed;
+    std::unique_ptr<unsigned char[]> m_window;
     z_stream m_stream{};
     bool m_inflating = false;
     bool m_ended = false;

@@ -37,14 +37,20 @@ struct PackageDigests {
     std::uint32_t crc = 0;
 };
 
-// Reads one package front to back: its size and the bytes its directory lies in.
+// Reads one package front to back: its size and the bytes its directory lies in
+// (the rest is passed over).
 // False when the data is not whole.
 bool ReadWhole(CEntryReader& reader, const ZipCentralEntry& entry, const std::string& where, unsigned char* buffer,
                std::string& tail, CFaultLog& log) {
     const std::uint64_t declared = entry.size;
     const std::uint64_t tailStart = declared > kTail ? declared - kTail : 0;
     tail.reserve(static_cast<std::size_t>(declared - tailStart));
-    std::uint64_t total = 0;
+    // What lies before the tail is passed over, up to a whole number of reads, so that
+    // the reads after it end where reading it all would have ended them. A fault on
+    // the way leaves the reader failed, and the loop below reports it.
+    const std::uint64_t skipped = tailStart - tailStart % kChunk;
+    reader.Skip(skipped);
+    std::uint64_t total = reader.Position();
     for (;;) {
         const std::size_t got = reader.Read(buffer, kChunk);
         if (got == 0) break;
