@@ -35,7 +35,9 @@ inline constexpr const char* kWriteFailFormat = "Write %s fail";
 // operator's language, with texts in their order (bytes as they are, no length limit);
 // a "%s" beyond the texts stays as it is.
 std::string FormatText(const char* format, std::initializer_list<std::string_view> texts);
-inline std::string FormatText(const char* format, const std::string& text) { return FormatText(format, {text}); }
+inline std::string FormatText(const char* format, const std::string& text) {
+    return FormatText(format, {std::string_view(text)});
+}
 
 inline constexpr const char* kPackFailedMessage = RC_TRANSLATE_NOOP("Reelcrate", "生成媒体包失败!");
 inline constexpr const char* kPackSucceededMessage = RC_TRANSLATE_NOOP("Reelcrate", "生成媒体包成功!");
