@@ -546,6 +546,7 @@ TEST_F(VerifyTest, ProgressRisesToTheTotal) {
     ASSERT_FALSE(seen.empty());
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].first, seen[i - 1].first);
     for (const auto& [done, total] : seen) EXPECT_LE(done, total);
+    EXPECT_EQ(seen.back().first, seen.back().second);
 }
 
 // Two threads cut each package's entries in four parts; the report must be the one a

@@ -546,7 +546,9 @@ public:
     // then their decoding starts on another thread.
     void Decrypted() {
         bool adopt[3] = {false, false, false}, consume[3] = {true, true, true};
-        const bool leaderSound = m_decoders[0]->GetFault() == CEntryDecoder::Fault::None;
+        // Only asked right after the headers, when no decoding is under way (Prepare
+        // waited for it); later the last piece may still be changing it.
+        const bool leaderSound = m_skip > 0 && m_decoders[0]->GetFault() == CEntryDecoder::Fault::None;
         for (std::size_t i = 1; i < 3; ++i) {
             const bool same = std::memcmp(m_rest[i], m_rest[0], m_length) == 0;
             if (m_skip > 0) {
