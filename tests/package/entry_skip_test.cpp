@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// CEntryReader::Skip passes over stored deflate blocks without inflating them: every
-// byte, position, fault and progress count must be what reading everything gives.
+// CEntryReader::Skip passes over long stored deflate blocks without inflating them, and
+// Read reads their data straight into the caller's buffer: every byte, position, fault
+// and progress count must be what inflating everything gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,11 @@
 
 #include "support/temp_folder.h"
 #include "verify/bundle_reader.h"
+
+// Sets a reader to inflate everything, the reference the other ways are checked against.
+struct CEntryReaderPlain {
+    static void Set(CEntryReader& reader) { reader.m_plain = true; }
+};
 
 namespace {
 
@@ -126,8 +132,8 @@ private:
     SkipStream m_s;
 };
 
-// One step of a reading: a Skip, a Read, or a Skip done as reads (what Skip did before
-// it passed over stored blocks, and what it must still give).
+// One step of a reading: a Skip, a Read, or a Restart. For the plain reader a Skip is
+// done as reads.
 struct SkipOp {
     enum Kind { Skip, Read, Restart } kind;
     std::uint64_t count;
@@ -159,15 +165,17 @@ protected:
         return folder.Write("entry" + std::to_string(++m_files), std::string(kEntryAt, 'x') + body);
     }
 
-    // Runs ops through a reader; plainSkip: skips as reads of at most 16 KiB.
+    // Runs ops through a reader; plain: one that inflates everything, skips done as
+    // reads of at most 16 KiB.
     std::vector<OpResult> Run(const std::string& path, std::uint64_t storedSize, const std::vector<SkipOp>& ops,
-                              bool plainSkip) {
+                              bool plain) {
         CBundleFile file;
         std::string reason;
         EXPECT_TRUE(file.Open(path, reason)) << reason;
         std::uint64_t progress = 0;
         file.SetProgress([&](std::uint64_t n) { progress += n; });
         CEntryReader reader(file, kEntryAt, storedSize, Z_DEFLATED);
+        if (plain) CEntryReaderPlain::Set(reader);
         std::vector<OpResult> results;
         std::vector<unsigned char> buffer;
         for (const SkipOp& op : ops) {
@@ -176,7 +184,7 @@ protected:
             if (op.kind == SkipOp::Restart) {
                 reader.Restart();
                 r.value = 1;
-            } else if (op.kind == SkipOp::Skip && !plainSkip) {
+            } else if (op.kind == SkipOp::Skip && !plain) {
                 r.value = reader.Skip(op.count) ? 1 : 0;
             } else if (op.kind == SkipOp::Skip) {
                 unsigned char scratch[16384];
@@ -205,7 +213,7 @@ protected:
         return results;
     }
 
-    // Skips and plain reading agree at every step.
+    // The reader and a plain one agree at every step.
     void ExpectSame(const std::string& path, std::uint64_t storedSize, const std::vector<SkipOp>& ops,
                     const std::string& what) {
         const auto plain = Run(path, storedSize, ops, true);
@@ -219,7 +227,7 @@ protected:
                          std::to_string(ops[j].count) +
                          (ops[j].counted ? "" : "(quiet)");
             ADD_FAILURE() << what << ": step " << i << " of" << steps << "\n plain:   " << plain[i]
-                          << "\n skipped: " << skipped[i];
+                          << "\n passing: " << skipped[i];
             return;
         }
     }
@@ -292,6 +300,41 @@ std::vector<std::vector<SkipOp>> SkipPatterns(const std::vector<std::uint64_t>& 
     patterns.push_back(tailReads({{SkipOp::Skip, total + 5}, {SkipOp::Restart, 0}, {SkipOp::Skip, total - 2}}));
     // Quiet skips (not counted as progress), then counted reads.
     patterns.push_back(tailReads({{SkipOp::Skip, total / 2, false}, {SkipOp::Skip, 1, false}}));
+    // Reads alone: landing on block ends and either side of them, then bytes one at a
+    // time and reads of a block's length and more.
+    auto tailOfReads = [&](std::vector<SkipOp> ops) {
+        for (const std::uint64_t n : {1, 1, 2, 65535, 1, 65536, 131072, 1})
+            ops.push_back({SkipOp::Read, n});
+        ops.push_back({SkipOp::Read, rest});
+        ops.push_back({SkipOp::Read, 1});
+        return ops;
+    };
+    for (const std::uint64_t p : points)
+        for (const std::int64_t d : {-2, -1, 0, 1}) {
+            if (static_cast<std::int64_t>(p) + d < 1) continue;
+            patterns.push_back(tailOfReads({{SkipOp::Read, p + d}}));
+            patterns.push_back(tailOfReads({{SkipOp::Skip, p + d - 1}, {SkipOp::Read, 1}}));
+        }
+    patterns.push_back(tailOfReads({}));
+    patterns.push_back({{SkipOp::Read, rest}, {SkipOp::Read, 1}});
+    // Reads from one block end to the next, and to a byte before and after each.
+    for (const std::int64_t d : {0, -1, 1}) {
+        std::vector<SkipOp> ops;
+        std::uint64_t at = 0;
+        for (const std::uint64_t e : ends) {
+            const std::uint64_t to = static_cast<std::int64_t>(e) + d > static_cast<std::int64_t>(at) ? e + d : at + 1;
+            ops.push_back({SkipOp::Read, to - at});
+            at = to;
+        }
+        ops.push_back({SkipOp::Read, 10});
+        patterns.push_back(ops);
+    }
+    // Reads of one size after another through the whole stream.
+    for (const std::uint64_t size : {4093, 65535, 65536, 100000, 131072}) {
+        std::vector<SkipOp> ops;
+        for (std::uint64_t at = 0; at < total + 2 * size; at += size) ops.push_back({SkipOp::Read, size});
+        patterns.push_back(ops);
+    }
     std::mt19937 rng(seed);
     for (int i = 0; i < 20; ++i) {
         std::vector<SkipOp> ops;
@@ -622,6 +665,29 @@ TEST_F(EntrySkipTest, StoredDataIsPassedOverUnread) {
     EXPECT_EQ(reader.Read(reinterpret_cast<unsigned char*>(rest.data()), rest.size()), 100u);
     EXPECT_EQ(rest.substr(0, 100), s.plain.substr(s.plain.size() - 100));
     EXPECT_EQ(progress, s.bytes.size());
+}
+
+// Reads take stored data straight from the file, once: no piece of it read again per
+// read, and every byte told to the progress once.
+TEST_F(EntrySkipTest, StoredDataIsReadOnce) {
+    const SkipStream s = ZlibStream({{0, SkipRandomBytes(6000000, 72)}});
+    const std::string path = WriteEntry(s.bytes);
+    CBundleFile file;
+    std::string reason;
+    ASSERT_TRUE(file.Open(path, reason));
+    std::uint64_t progress = 0;
+    file.SetProgress([&](std::uint64_t n) { progress += n; });
+    CEntryReader reader(file, kEntryAt, s.bytes.size(), Z_DEFLATED);
+    const std::uint64_t before = BytesReadSoFar();
+    std::string all;
+    std::vector<unsigned char> buffer(128 * 1024);
+    while (const std::size_t got = reader.Read(buffer.data(), buffer.size()))
+        all.append(reinterpret_cast<const char*>(buffer.data()), got);
+    const std::uint64_t read = BytesReadSoFar() - before;
+    EXPECT_FALSE(reader.Failed()) << reader.FaultText();
+    EXPECT_TRUE(all == s.plain);
+    EXPECT_EQ(progress, s.bytes.size());
+    EXPECT_LE(read, s.bytes.size() + 64 * 1024);
 }
 
 TEST_F(EntrySkipTest, CancelIsSeenWhilePassing) {

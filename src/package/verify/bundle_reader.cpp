@@ -175,10 +175,26 @@ std::size_t CEntryReader::Read(unsigned char* out, std::size_t count) {
         m_position += got;
         return got;
     }
-    if (m_passing) Resume();
-    if (Failed()) return 0;
-    const std::size_t produced = Inflate(out, count, Z_NO_FLUSH);
-    return Failed() ? 0 : produced;
+    if (m_plain) {
+        const std::size_t produced = Inflate(out, count, Z_NO_FLUSH);
+        return Failed() ? 0 : produced;
+    }
+    // Long stored blocks are read straight into out; the rest is inflated a block at a
+    // time, so that a stored block after a compressed one is seen at its start, and the
+    // last byte as a plain read.
+    std::size_t done = 0;
+    while (done < count && !Failed() && !m_ended) {
+        std::uint64_t left = count - done;
+        if (PassStored(left, out + done)) {
+            done = count - static_cast<std::size_t>(left);
+            continue;
+        }
+        if (m_passing) Resume();
+        if (Failed()) break;
+        const std::size_t rest = count - done;
+        done += rest > 1 ? Inflate(out + done, rest - 1, Z_BLOCK) : Inflate(out + done, 1, Z_NO_FLUSH);
+    }
+    return Failed() ? 0 : done;
 }
 
 bool CEntryReader::ReadExact(unsigned char* out, std::size_t count) {
@@ -193,7 +209,7 @@ bool CEntryReader::ReadExact(unsigned char* out, std::size_t count) {
 
 bool CEntryReader::Skip(std::uint64_t count) {
     unsigned char scratch[16384];
-    if (m_method != Z_DEFLATED) {
+    if (m_method != Z_DEFLATED || m_plain) {
         while (count > 0) {
             const std::size_t got =
                 Read(scratch, static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof scratch)));
@@ -204,7 +220,7 @@ bool CEntryReader::Skip(std::uint64_t count) {
     }
     while (count > 0) {
         if (Failed() || m_ended) return false;
-        if (PassStored(count)) continue;
+        if (PassStored(count, nullptr)) continue;
         if (m_passing) Resume();
         if (Failed()) return false;
         // Compressed blocks are inflated one at a time, so that a stored block after one
@@ -217,27 +233,33 @@ bool CEntryReader::Skip(std::uint64_t count) {
     return true;
 }
 
-// Passes over stored data from where the reader is, without reading it; false when it
-// moved nothing. The last byte of count is left to zlib: what it looks at past the
-// end of its output is then what it looks at when everything is inflated.
-bool CEntryReader::PassStored(std::uint64_t& count) {
-    if (count < 2) return false;
+// Passes over stored data from where the reader is, or with out set reads it there;
+// false when it moved nothing. A request whose last byte ends a block leaves that byte
+// to zlib: what it looks at past the end of its output is then what it looks at when
+// everything is inflated. One that ends inside a block does not: zlib stops there.
+bool CEntryReader::PassStored(std::uint64_t& count, unsigned char* out) {
+    if (count == 0) return false;
     bool moved = false;
     if (!m_passing) {
         if (!StartPassing()) return false;
         moved = true;
     }
-    while (count > 1 && !Failed()) {
+    while (count > 0 && !Failed()) {
         if (m_blockLeft == 0) {
             if (m_blockFinal || !NextStoredBlock()) break;
             moved = true;
             continue;
         }
-        std::uint64_t want = std::min<std::uint64_t>({m_blockLeft, count - 1, m_storedSize - m_inPos});
+        std::uint64_t want = count < m_blockLeft ? count : std::min<std::uint64_t>(m_blockLeft, count - 1);
+        want = std::min(want, m_storedSize - m_inPos);
         while (m_inPos + want > m_storedRead && PassChunk()) {
         }
         want = std::min(want, m_storedRead - m_inPos);
         if (want == 0) break;
+        if (out) {
+            if (!CopyInput(m_inPos, out, static_cast<std::size_t>(want))) break;
+            out += want;
+        }
         m_passed.Add(m_inPos, want);
         m_inPos += want;
         m_blockLeft -= static_cast<std::uint32_t>(want);
@@ -246,6 +268,23 @@ bool CEntryReader::PassStored(std::uint64_t& count) {
         moved = true;
     }
     return moved;
+}
+
+// count input bytes at `at` (all already told to the progress) into out: from m_in
+// what it holds, the rest read from the file straight into out.
+bool CEntryReader::CopyInput(std::uint64_t at, unsigned char* out, std::size_t count) {
+    if (at >= m_bufferFrom && at < m_loadedTo) {
+        const std::size_t held = static_cast<std::size_t>(std::min<std::uint64_t>(count, m_loadedTo - at));
+        std::memcpy(out, m_in.get() + (at - m_bufferFrom), held);
+        at += held;
+        out += held;
+        count -= held;
+    }
+    if (count > 0 && m_file.ReadAt(m_dataOffset + at, out, count, false) < count) {
+        m_fault = kFileEnds;
+        return false;
+    }
+    return true;
 }
 
 // At a block boundary where zlib stopped, with a long stored block next whose header is

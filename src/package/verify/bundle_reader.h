@@ -53,8 +53,9 @@ private:
 
 // The data of one bundle entry, read front to back: stored bytes as they are, or
 // inflated (method 8). Restart() goes back to its start. Skip passes over the deflate
-// stream's stored blocks without reading their data; what Read gives, Position and
-// every fault are the same as when everything is inflated.
+// stream's long stored blocks without reading their data, and Read reads their data
+// straight into the caller's buffer; what Read gives, Position and every fault are the
+// same as when everything is inflated.
 class CEntryReader {
 public:
     CEntryReader(CBundleFile& file, std::uint64_t dataOffset, std::uint64_t storedSize, std::uint16_t method);
@@ -79,10 +80,13 @@ public:
     const std::string& FaultText() const { return m_fault; }
 
 private:
+    friend struct CEntryReaderPlain;
+
     std::size_t ReadStored(unsigned char* out, std::size_t count);
     std::size_t Inflate(unsigned char* out, std::size_t count, int flush);
     bool LoadInput(std::uint64_t at, std::size_t most);
-    bool PassStored(std::uint64_t& count);
+    bool PassStored(std::uint64_t& count, unsigned char* out);
+    bool CopyInput(std::uint64_t at, unsigned char* out, std::size_t count);
     bool StartPassing();
     bool NextStoredBlock();
     bool PassChunk();
@@ -111,5 +115,7 @@ private:
     bool m_inflating = false;
     bool m_ended = false;
     bool m_counted = true;
+    // Everything inflated by zlib, nothing passed over (what the other ways are checked against).
+    bool m_plain = false;
     std::string m_fault;
 };
