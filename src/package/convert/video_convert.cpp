@@ -257,7 +257,9 @@ void CVideoConverter::Report(bool force) {
         char ofPlaying[32];
         std::snprintf(perSecond, sizeof perSecond, "%.1f", fps);
         std::snprintf(ofPlaying, sizeof ofPlaying, "%.2f", fps / av_q2d(m_rate));
-        progress.detail = " " + FormatText(kConvertSpeedFormat, {perSecond, ofPlaying});
+        // Appended, not " " + text: GCC 12 at -O3 warns falsely about that form.
+        progress.detail = " ";
+        progress.detail += FormatText(kConvertSpeedFormat, {perSecond, ofPlaying});
     }
     progress.file = m_request.source;
     const std::int64_t read = m_input->pb ? avio_tell(m_input->pb) : 0;
