@@ -257,9 +257,12 @@ void CVideoConverter::Report(bool force) {
         char ofPlaying[32];
         std::snprintf(perSecond, sizeof perSecond, "%.1f", fps);
         std::snprintf(ofPlaying, sizeof ofPlaying, "%.2f", fps / av_q2d(m_rate));
-        // Appended, not " " + text: GCC 12 at -O3 warns falsely about that form.
-        progress.detail = " ";
-        progress.detail += FormatText(kConvertSpeedFormat, {perSecond, ofPlaying});
+        const std::string speed = FormatText(kConvertSpeedFormat, {perSecond, ofPlaying});
+        // Put together piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about
+        // " " + speed.
+        progress.detail.reserve(speed.size() + 1);
+        progress.detail.push_back(' ');
+        progress.detail.append(speed);
     }
     progress.file = m_request.source;
     const std::int64_t read = m_input->pb ? avio_tell(m_input->pb) : 0;
