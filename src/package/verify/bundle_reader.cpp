@@ -197,6 +197,16 @@ std::size_t CEntryReader::Read(unsigned char* out, std::size_t count) {
     return Failed() ? 0 : done;
 }
 
+std::size_t CEntryReader::Fill(unsigned char* out, std::size_t count) {
+    std::size_t have = 0;
+    while (have < count) {
+        const std::size_t got = Read(out + have, count - have);
+        if (got == 0) break;
+        have += got;
+    }
+    return have;
+}
+
 bool CEntryReader::ReadExact(unsigned char* out, std::size_t count) {
     while (count > 0) {
         const std::size_t got = Read(out, count);

@@ -68,6 +68,8 @@ public:
     std::size_t Read(unsigned char* out, std::size_t count);
     // Reads exactly count bytes; false when the data ends first.
     bool ReadExact(unsigned char* out, std::size_t count);
+    // Reads count bytes unless the data ends first; how many it got.
+    std::size_t Fill(unsigned char* out, std::size_t count);
     // Passes over count bytes; false when the data ends first.
     bool Skip(std::uint64_t count);
     // Whether what it reads is told to the progress (it is unless set otherwise).

@@ -16,11 +16,14 @@
 #include "archive/zip_layout.h"
 
 class CBundleFile;
+class CEntryDecoder;
 class CEntryReader;
 
 // Limits that keep the check's memory bounded whatever the bundle holds.
 inline constexpr std::uint64_t kMaxPackageDirectory = 4u << 20;  // a package's central directory
 inline constexpr std::size_t kMaxDocument = 4u << 20;            // a policy document or manifest
+// The pieces a package is read in.
+inline constexpr std::size_t kPackagePiece = 128 * 1024;
 
 struct PackageCheck {
     PackageFacts facts;             // what its descriptor must say
@@ -111,6 +114,14 @@ private:
     bool m_done = false;
     bool m_stopped = false;  // the package's data could not be read on
     bool m_quietSkip = false;  // a second half: its first skip is not progress
+};
+
+// One entry whose data is being decoded.
+struct CPackageScan::Pending {
+    const ZipCentralEntry* entry = nullptr;
+    std::string where;
+    std::unique_ptr<CEntryDecoder> decoder;
+    std::uint64_t left = 0;
 };
 
 void ReadEntriesInStep(const std::vector<CPackageScan*>& scans, unsigned threads = 1);
