@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -646,15 +647,26 @@ std::uint64_t BytesReadSoFar() {
     return 0;
 }
 
+// An entry's reader whose file counts what is told to the progress.
+struct CountedEntry {
+    explicit CountedEntry(const std::string& path, std::uint64_t storedSize) {
+        std::string reason;
+        opened = file.Open(path, reason);
+        file.SetProgress([this](std::uint64_t n) { progress += n; });
+        reader = std::make_unique<CEntryReader>(file, kEntryAt, storedSize, Z_DEFLATED);
+    }
+    CBundleFile file;
+    bool opened = false;
+    std::uint64_t progress = 0;
+    std::unique_ptr<CEntryReader> reader;
+};
+
 TEST_F(EntrySkipTest, StoredDataIsPassedOverUnread) {
     const SkipStream s = ZlibStream({{6, SkipRandomBytes(6000000, 70)}});
-    const std::string path = WriteEntry(s.bytes);
-    CBundleFile file;
-    std::string reason;
-    ASSERT_TRUE(file.Open(path, reason));
-    std::uint64_t progress = 0;
-    file.SetProgress([&](std::uint64_t n) { progress += n; });
-    CEntryReader reader(file, kEntryAt, s.bytes.size(), Z_DEFLATED);
+    CountedEntry entry(WriteEntry(s.bytes), s.bytes.size());
+    ASSERT_TRUE(entry.opened);
+    std::uint64_t& progress = entry.progress;
+    CEntryReader& reader = *entry.reader;
     const std::uint64_t before = BytesReadSoFar();
     ASSERT_TRUE(reader.Skip(s.plain.size() - 100));
     const std::uint64_t read = BytesReadSoFar() - before;
@@ -671,13 +683,10 @@ TEST_F(EntrySkipTest, StoredDataIsPassedOverUnread) {
 // read, and every byte told to the progress once.
 TEST_F(EntrySkipTest, StoredDataIsReadOnce) {
     const SkipStream s = ZlibStream({{0, SkipRandomBytes(6000000, 72)}});
-    const std::string path = WriteEntry(s.bytes);
-    CBundleFile file;
-    std::string reason;
-    ASSERT_TRUE(file.Open(path, reason));
-    std::uint64_t progress = 0;
-    file.SetProgress([&](std::uint64_t n) { progress += n; });
-    CEntryReader reader(file, kEntryAt, s.bytes.size(), Z_DEFLATED);
+    CountedEntry entry(WriteEntry(s.bytes), s.bytes.size());
+    ASSERT_TRUE(entry.opened);
+    std::uint64_t& progress = entry.progress;
+    CEntryReader& reader = *entry.reader;
     const std::uint64_t before = BytesReadSoFar();
     std::string all;
     std::vector<unsigned char> buffer(128 * 1024);
