@@ -351,7 +351,7 @@ bool CPackageScan::Begin(Pending& pending) {
         return false;
     }
     unsigned char head[kZipLocalHeaderSize];
-    // A second half's reader passes over the first half uncounted: a single pass
+    // A later part's reader passes over the parts before it uncounted: a single pass
     // reads those bytes once.
     reader.SetCounted(!m_quietSkip);
     m_quietSkip = false;
@@ -467,13 +467,4 @@ PackageCheck CPackageScan::Finish() {
                m_result.facts.md5);
     m_entries.clear();
     return std::move(m_result);
-}
-
-PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
-                          const DeviceModel& model, CFaultLog& log) {
-    CPackageScan scan(file, entry, dataOffset, model, log);
-    const bool opened = scan.Open();
-    CPackageScan::DigestEach({&scan}, nullptr);
-    if (opened) ReadEntriesInStep({&scan});
-    return scan.Finish();
 }

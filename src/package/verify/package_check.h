@@ -32,20 +32,14 @@ struct PackageCheck {
 };
 
 // Checks one model's update package, stored in the bundle entry `entry` whose data
-// starts at dataOffset: read once whole (size, CRC, MD5, directory), then entry by
-// entry (password, inflate, CRC), then its manifest and policy documents against
-// the entries. Faults and a note go to log.
-PackageCheck CheckPackage(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset,
-                          const DeviceModel& model, CFaultLog& log);
-
-// The same check in steps, so that several packages can be read in step: Open reads
-// it whole for its size and directory; DigestEach reads them whole again for their CRCs and MD5s
-// (on a thread of its own if need be: it touches nothing the other steps do);
-// ReadEntriesInStep decodes the entries of all the packages given, an entry of each
-// at a time (media entries of equal size are decrypted together, interleaved), with
-// threads > 1 in four parts of the packages' bytes, two side by side on each of two
-// threads; Finish
-// checks the documents against the entries.
+// starts at dataOffset, in steps, so that several packages can be read in step: Open
+// reads it whole for its size and directory (passing over what it need not see);
+// DigestEach reads them whole again for their CRCs and MD5s (on a thread of its own if
+// need be: it touches nothing the other steps do); ReadEntriesInStep decodes the
+// entries of all the packages given, an entry of each at a time (media entries of
+// equal size are decrypted together, interleaved), with threads > 1 in four parts of
+// the packages' bytes, two side by side on each of two threads; Finish checks the
+// manifest and policy documents against the entries. Faults and a note go to log.
 class CPackageScan {
 public:
     CPackageScan(CBundleFile& file, const ZipCentralEntry& entry, std::uint64_t dataOffset, const DeviceModel& model,
@@ -113,7 +107,7 @@ private:
     std::size_t m_next = 0;
     bool m_done = false;
     bool m_stopped = false;  // the package's data could not be read on
-    bool m_quietSkip = false;  // a second half: its first skip is not progress
+    bool m_quietSkip = false;  // a later part: its first skip is not progress
 };
 
 // One entry whose data is being decoded.
